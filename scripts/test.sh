@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds everything with warnings as errors and runs every test suite; exits non-zero if any fails.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+QC_WERROR=ON bash scripts/build.sh || { echo "build failed"; exit 1; }
+
+failed=0
+run_suite() {
+  local name=$1; shift
+  local log
+  log=$(mktemp)
+  echo "== $name"
+  "$@" 2>&1 | tee "$log"
+  local status=${PIPESTATUS[0]}
+  ((status == 0)) || failed=1
+  summaries+=("$name: $(grep -E '[0-9]+% tests passed|Tests +[0-9]+ (passed|failed)' "$log" | tail -1 | sed 's/\x1b\[[0-9;]*m//g') (exit $status)")
+  rm -f "$log"
+}
+summaries=()
+
+run_suite "native (ctest)" ctest --test-dir build --output-on-failure --timeout 600 -j "$(nproc)"
+run_suite "page (vitest)" bash -c 'cd ui && npx vitest run'
+
+echo
+printf '%s\n' "${summaries[@]}"
+exit $failed
