@@ -1,0 +1,201 @@
+// Streamed GET with libcurl: the receiver sees the final response's head, then each part as it arrives.
+#include "platform/http_client.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <charconv>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace qc {
+namespace {
+
+struct EasyDeleter {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+
+bool starts_with_no_case(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  }
+  return true;
+}
+
+std::string_view header_value(std::string_view line, std::size_t name_length) {
+  auto value = line.substr(name_length);
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+    value.remove_suffix(1);
+  return value;
+}
+
+// Follows curl's header lines block by block; only the block of the response that curl does not
+// follow (no interim 1xx, no redirect with a target) is handed to the receiver.
+class Transfer {
+ public:
+  explicit Transfer(HttpReceiver& receiver) : receiver_(receiver) {}
+
+  bool on_header_line(std::string_view line) {
+    if (head_delivered_) return true;  // trailers of a chunked body
+    if (line.starts_with("HTTP/")) {
+      head_ = HttpHead{};
+      has_location_ = false;
+      chunked_ = false;
+      const auto blank = line.find(' ');
+      if (blank != std::string_view::npos) {
+        const auto code = line.substr(blank + 1, 3);
+        std::from_chars(code.data(), code.data() + code.size(), head_.status);
+      }
+      return true;
+    }
+    if (starts_with_no_case(line, "location:")) {
+      has_location_ = !header_value(line, 9).empty();
+    } else if (starts_with_no_case(line, "content-length:")) {
+      const auto value = header_value(line, 15);
+      std::uint64_t length = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+      if (error == std::errc{} && end == value.data() + value.size()) head_.content_length = length;
+    } else if (starts_with_no_case(line, "transfer-encoding:")) {
+      chunked_ = header_value(line, 18).find("chunked") != std::string_view::npos;
+    } else if (line == "\r\n" || line == "\n") {
+      const bool interim = head_.status >= 100 && head_.status < 200;
+      const bool followed = head_.status >= 300 && head_.status < 400 && has_location_;
+      if (!interim && !followed) return deliver_head();
+    }
+    return true;
+  }
+
+  bool on_body(std::span<const char> part, CURL* easy) {
+    if (!head_delivered_ && !deliver_head_from(easy)) return false;
+    if (part.empty()) return true;
+    if (!receiver_.on_part(part)) {
+      stopped_ = true;
+      return false;
+    }
+    return true;
+  }
+
+  // A transfer that ended without a head line we recognised (no body, unusual framing).
+  bool deliver_head_from(CURL* easy) {
+    long status = 0;
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) status = 0;
+    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) length = -1;
+    head_ = HttpHead{status, length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length))
+                                         : std::nullopt};
+    chunked_ = false;
+    return deliver_head();
+  }
+
+  bool head_delivered() const { return head_delivered_; }
+  bool stopped() const { return stopped_; }
+
+ private:
+  bool deliver_head() {
+    head_delivered_ = true;
+    // A chunked body's length is not announced, whatever else the head says.
+    if (chunked_) head_.content_length.reset();
+    if (!receiver_.on_head(head_)) {
+      stopped_ = true;
+      return false;
+    }
+    return true;
+  }
+
+  HttpReceiver& receiver_;
+  HttpHead head_;
+  bool has_location_ = false;
+  bool chunked_ = false;
+  bool head_delivered_ = false;
+  bool stopped_ = false;
+};
+
+struct Callbacks {
+  Transfer* transfer;
+  CURL* easy;
+};
+
+size_t header_callback(char* data, size_t size, size_t count, void* user) {
+  auto* callbacks = static_cast<Callbacks*>(user);
+  const size_t length = size * count;
+  return callbacks->transfer->on_header_line(std::string_view(data, length)) ? length : 0;
+}
+
+size_t write_callback(char* data, size_t size, size_t count, void* user) {
+  auto* callbacks = static_cast<Callbacks*>(user);
+  const size_t length = size * count;
+  return callbacks->transfer->on_body(std::span<const char>(data, length), callbacks->easy)
+             ? length
+             : CURL_WRITEFUNC_ERROR;
+}
+
+std::string error_text(CURLcode code, const char* detail, std::string_view url) {
+  std::string text = curl_easy_strerror(code);
+  if (detail[0] != '\0') text += std::string(": ") + detail;
+  text += " (";
+  text += url;
+  text += ")";
+  return text;
+}
+
+class CurlHttpClient final : public HttpClient {
+ public:
+  HttpOutcome get(std::string_view url, HttpReceiver& receiver) override {
+    static std::once_flag initialised;
+    static CURLcode global = CURLE_OK;
+    std::call_once(initialised, [] { global = curl_global_init(CURL_GLOBAL_DEFAULT); });
+    char detail[CURL_ERROR_SIZE] = "";
+    if (global != CURLE_OK) return {HttpEnd::no_response, error_text(global, detail, url)};
+
+    EasyHandle easy(curl_easy_init());
+    if (!easy) return {HttpEnd::no_response, error_text(CURLE_FAILED_INIT, detail, url)};
+    Transfer transfer(receiver);
+    Callbacks callbacks{&transfer, easy.get()};
+    const std::string address(url);
+
+    CURLcode code = CURLE_OK;
+    const auto set = [&](CURLoption option, auto value) {
+      if (code == CURLE_OK) code = curl_easy_setopt(easy.get(), option, value);
+    };
+    set(CURLOPT_ERRORBUFFER, detail);
+    set(CURLOPT_URL, address.c_str());
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_MAXREDIRS, 10L);
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    // The saved bytes are the bytes as sent.
+    set(CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    // Worker threads: no SIGALRM for name resolution.
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_HEADERFUNCTION, &header_callback);
+    set(CURLOPT_HEADERDATA, &callbacks);
+    set(CURLOPT_WRITEFUNCTION, &write_callback);
+    set(CURLOPT_WRITEDATA, &callbacks);
+    if (code != CURLE_OK) return {HttpEnd::no_response, error_text(code, detail, url)};
+
+    code = curl_easy_perform(easy.get());
+    if (transfer.stopped()) return {HttpEnd::stopped, {}};
+    if (code != CURLE_OK) {
+      return {transfer.head_delivered() ? HttpEnd::body_failed : HttpEnd::no_response,
+              error_text(code, detail, url)};
+    }
+    if (!transfer.head_delivered() && !transfer.deliver_head_from(easy.get())) return {HttpEnd::stopped, {}};
+    return {HttpEnd::completed, {}};
+  }
+};
+
+}  // namespace
+
+HttpClient& system_http_client() {
+  static CurlHttpClient client;
+  return client;
+}
+
+}  // namespace qc

@@ -1,0 +1,203 @@
+// Child processes on Linux with posix_spawn (fork would copy a large process for nothing).
+#include "platform/process_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <optional>
+
+#include "platform/linux/errno_text.h"
+#include "platform/program_lookup.h"
+
+extern char** environ;
+
+namespace qc {
+namespace {
+
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+struct Pipe {
+  Fd read_end;
+  Fd write_end;
+};
+
+Result<Pipe> make_pipe() {
+  int fds[2];
+  // Close-on-exec, so that children started by other threads never hold our ends open.
+  if (::pipe2(fds, O_CLOEXEC) != 0) return Error{errno_text(errno)};
+  return Pipe{Fd(fds[0]), Fd(fds[1])};
+}
+
+class SpawnActions {
+ public:
+  SpawnActions() { ok_ = posix_spawn_file_actions_init(&actions_) == 0; }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+  ~SpawnActions() {
+    if (ok_) posix_spawn_file_actions_destroy(&actions_);
+  }
+  bool ok() const { return ok_; }
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  bool ok_ = false;
+};
+
+class SpawnAttributes {
+ public:
+  SpawnAttributes() {
+    ok_ = posix_spawnattr_init(&attributes_) == 0;
+    if (!ok_) return;
+    // A child starts with default signal handling and nothing blocked, whatever this thread has.
+    sigset_t defaults;
+    sigset_t none;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigemptyset(&none);
+    ok_ = posix_spawnattr_setsigdefault(&attributes_, &defaults) == 0 &&
+          posix_spawnattr_setsigmask(&attributes_, &none) == 0 &&
+          posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0;
+  }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+  bool ok() const { return ok_; }
+  const posix_spawnattr_t* get() const { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+  bool ok_ = false;
+};
+
+Result<std::filesystem::path> resolve_program(const std::filesystem::path& program) {
+  if (program.native().find('/') != std::string::npos) return program;
+  auto found = find_program(program.native(), program_search_folders());
+  if (!found) return Error{"program not found"};
+  return *found;
+}
+
+Result<pid_t> spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                    SpawnActions* actions) {
+  auto resolved = resolve_program(program);
+  if (!resolved) return Error{resolved.error()};
+  const SpawnAttributes attributes;
+  if (!attributes.ok()) return Error{errno_text(ENOMEM)};
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(resolved->c_str()));
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int error = posix_spawn(&pid, resolved->c_str(), actions ? actions->get() : nullptr, attributes.get(),
+                                argv.data(), environ);
+  if (error != 0) return Error{errno_text(error)};
+  return pid;
+}
+
+Result<int> wait_for(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return Error{errno_text(errno)};
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return 128 + WTERMSIG(status);
+}
+
+// Reads both pipes to their end at once, so a child filling one of them never blocks.
+std::optional<int> drain(Fd& output, Fd& error, std::string& output_bytes, std::string& error_bytes) {
+  std::array<char, 64 * 1024> buffer;
+  while (output.get() >= 0 || error.get() >= 0) {
+    std::array<pollfd, 2> polled{pollfd{output.get(), POLLIN, 0}, pollfd{error.get(), POLLIN, 0}};
+    if (::poll(polled.data(), polled.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    for (std::size_t i = 0; i < polled.size(); ++i) {
+      if (polled[i].fd < 0 || polled[i].revents == 0) continue;
+      Fd& fd = i == 0 ? output : error;
+      const ssize_t read = ::read(fd.get(), buffer.data(), buffer.size());
+      if (read > 0) {
+        (i == 0 ? output_bytes : error_bytes).append(buffer.data(), static_cast<std::size_t>(read));
+      } else if (read == 0 || errno != EINTR) {
+        fd.reset();
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+class LinuxProcessRunner final : public ProcessRunner {
+ public:
+  Result<CapturedProcess> run_captured(const std::filesystem::path& program,
+                                       const std::vector<std::string>& arguments, ProcessOptions) override {
+    auto output = make_pipe();
+    if (!output) return Error{output.error()};
+    auto error = make_pipe();
+    if (!error) return Error{error.error()};
+    SpawnActions actions;
+    if (!actions.ok() ||
+        posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0 ||
+        posix_spawn_file_actions_adddup2(actions.get(), output->write_end.get(), STDOUT_FILENO) != 0 ||
+        posix_spawn_file_actions_adddup2(actions.get(), error->write_end.get(), STDERR_FILENO) != 0) {
+      return Error{errno_text(ENOMEM)};
+    }
+    auto pid = spawn(program, arguments, &actions);
+    if (!pid) return Error{pid.error()};
+    output->write_end.reset();
+    error->write_end.reset();
+    CapturedProcess captured;
+    const auto read_error =
+        drain(output->read_end, error->read_end, captured.standard_output, captured.standard_error);
+    // Always reaped, also when reading failed.
+    auto exit_code = wait_for(*pid);
+    if (read_error) return Error{errno_text(*read_error)};
+    if (!exit_code) return Error{exit_code.error()};
+    captured.exit_code = *exit_code;
+    return captured;
+  }
+
+  Result<int> run_inherited(const std::filesystem::path& program,
+                            const std::vector<std::string>& arguments) override {
+    auto pid = spawn(program, arguments, nullptr);
+    if (!pid) return Error{pid.error()};
+    return wait_for(*pid);
+  }
+};
+
+}  // namespace
+
+ProcessRunner& system_process_runner() {
+  static LinuxProcessRunner runner;
+  return runner;
+}
+
+}  // namespace qc

@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "check/download.h"
+#include "fakes.h"
+#include "loopback_server.h"
+#include "support/recording_emitter.h"
+
+namespace qc {
+namespace {
+
+using testing::CannedReply;
+using testing::FakeFolders;
+using testing::FakeProcessRunner;
+using testing::LoopbackServer;
+using testing::RecordingEmitter;
+using testing::ScratchFolder;
+
+constexpr const char* kStart = "Let's start downloading your file! This may take a moment. ⏬";
+constexpr const char* kSaving = "Getting things ready. Saving your file... 💾";
+constexpr const char* kUnknownSize = "We're not sure how big the file is, but we're working on it! 🤔";
+constexpr const char* kDone = "All done! Your file has been downloaded and is ready to use. 🎉";
+constexpr const char* kNoConnection =
+    "Uh oh! We couldn't connect to the download server. Please check your internet connection. 🌐";
+constexpr const char* kCannotSave =
+    "We couldn't save the file. Please check your computer's storage and try again. 🗂️";
+constexpr const char* kPartFailed =
+    "We had trouble saving part of the file. Please check your storage and try again. 🗂️";
+constexpr const char* kHiccup =
+    "There was a hiccup while downloading. Please try again if this keeps happening. 🔄";
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(DownloadRules, SizeTextHasOneDecimalWithTiesToEven) {
+  const struct {
+    double bytes;
+    const char* text;
+  } cases[] = {{262144, "0.2"},
+               {1048576, "1.0"},
+               {1000000, "1.0"},
+               {786432, "0.8"},
+               {2883584, "2.8"},
+               {3407872, "3.2"},
+               {104857, "0.1"},
+               {1, "0.0"},
+               {121.0 * 1048576, "121.0"},
+               {1024.0 * 1048576 * 1024, "1048576.0"}};
+  for (const auto& c : cases) EXPECT_EQ(megabytes_one_decimal(c.bytes), c.text) << c.bytes;
+}
+
+TEST(DownloadRules, FileNameIsTheAddressTextAfterItsLastSlash) {
+  EXPECT_EQ(file_name_from_address("https://h/SafeExamBrowser/seb-win-refactoring/releases/download/v3.9.0/"
+                                   "SEB_3.9.0.787_SetupBundle.exe"),
+            "SEB_3.9.0.787_SetupBundle.exe");
+  EXPECT_EQ(file_name_from_address("https://h/a/b.exe?x=1#f"), "b.exe?x=1#f");
+  EXPECT_EQ(file_name_from_address("no-slash"), "no-slash");
+  EXPECT_EQ(file_name_from_address("https://h/dir/"), "");
+}
+
+TEST(DownloadRules, StatusReasonPhrases) {
+  EXPECT_EQ(status_with_reason(404), "404 Not Found");
+  EXPECT_EQ(status_with_reason(302), "302 Found");
+  EXPECT_EQ(status_with_reason(599), "599 <unknown status code>");
+}
+
+TEST(DownloadRules, MilestonesLogOnlyTheHighestReachedOnce) {
+  // received totals after each part, for a total of 1000 bytes, and the milestone each part logs
+  const struct {
+    std::vector<double> received;
+    std::vector<int> logged;
+  } cases[] = {
+      {{1000}, {100}},
+      {{100, 650, 700, 800, 1000}, {0, 60, 0, 80, 100}},
+      {{199, 200, 399, 400}, {0, 20, 0, 40}},
+      {{1000, 2000, 2550, 9000}, {100, 0, 0, 0}},
+      {{990, 999.99}, {80, 0}},
+  };
+  for (const auto& c : cases) {
+    ProgressMilestones milestones(1000);
+    for (std::size_t i = 0; i < c.received.size(); ++i) {
+      EXPECT_EQ(milestones.advance(c.received[i]), c.logged[i]) << i;
+    }
+  }
+}
+
+// Accepts the file, then fails its first write like a full disk.
+class FullDiskStore final : public FileStore {
+ public:
+  int parts = 0;
+  class Writer final : public FileWriter {
+   public:
+    explicit Writer(int& parts) : parts_(parts) {}
+    Status write_all(std::span<const char>) override {
+      ++parts_;
+      return Error{"No space left on device (os error 28)"};
+    }
+
+   private:
+    int& parts_;
+  };
+  Result<std::unique_ptr<FileWriter>> create_or_truncate(const std::filesystem::path&) override {
+    return std::unique_ptr<FileWriter>(std::make_unique<Writer>(parts));
+  }
+  Status remove(const std::filesystem::path&) override { return success(); }
+  Result<std::string> sha256_hex(const std::filesystem::path&) override { return Error{"unused"}; }
+};
+
+// A real temporary folder of the test's own behind the real file store and the real HTTP client.
+struct RealDownload {
+  ScratchFolder scratch;
+  FakeFolders folders;
+  FakeProcessRunner processes;
+  RecordingEmitter app;
+  StepServices services{processes, folders, system_http_client(), system_file_store()};
+  RealDownload() { folders.temporary = scratch.path(); }
+};
+
+const std::string& big_body() {
+  static const std::string body = [] {
+    std::string bytes(300000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+    return bytes;
+  }();
+  return body;
+}
+
+CannedReply route(const std::string& path) {
+  const std::string& body = big_body();
+  if (path == "/files/length.exe") return LoopbackServer::with_length(body);
+  if (path == "/files/nolength.exe") {
+    return {{"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", body.substr(0, 1000), body.substr(1000, 2000)}};
+  }
+  if (path == "/files/chunked.exe") {
+    return {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n", "5\r\nhello\r\n",
+             "6\r\n world\r\n", "0\r\n\r\n"}};
+  }
+  if (path == "/files/empty.exe") return LoopbackServer::with_length("");
+  if (path == "/files/") return LoopbackServer::with_length("index");
+  if (path == "/redirect/to-length.exe") {
+    return {{"HTTP/1.1 302 Found\r\nLocation: /files/length.exe\r\nContent-Length: 0\r\n\r\n"}};
+  }
+  if (path == "/loop") return {{"HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n"}};
+  if (path == "/no-target") return {{"HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n"}};
+  if (path == "/reset.exe") {
+    return {{"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", std::string(20000, 'r')}, true};
+  }
+  if (path == "/short.exe")
+    return {{"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", std::string(10, 's')}};
+  return {{"HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found"}};
+}
+
+TEST(DownloadLoopback, AnnouncedLengthStreamsToDiskWithEveryMilestone) {
+  LoopbackServer server(route);
+  RealDownload d;
+  const auto saved = download_file(d.app, server.url("/files/length.exe"), d.services);
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ(*saved, d.scratch.path() / "length.exe");
+  EXPECT_EQ(read_file(*saved), big_body());
+  EXPECT_EQ(d.app.log_lines(),
+            (std::vector<std::string>{kStart, kSaving,
+                                      "The file is about 0.3 MB. Please wait while we download it!",
+                                      "Download progress: 20% done! 🚀", "Download progress: 40% done! 🚀",
+                                      "Download progress: 60% done! 🚀", "Download progress: 80% done! 🚀",
+                                      "Download progress: 100% done! 🚀", kDone}));
+}
+
+TEST(DownloadLoopback, UnknownOrZeroLengthLogsNoProgress) {
+  LoopbackServer server(route);
+  for (const auto* path : {"/files/nolength.exe", "/files/chunked.exe", "/files/empty.exe"}) {
+    RealDownload d;
+    const auto saved = download_file(d.app, server.url(path), d.services);
+    ASSERT_TRUE(saved) << path << ": " << saved.error();
+    EXPECT_EQ(d.app.log_lines(), (std::vector<std::string>{kStart, kSaving, kUnknownSize, kDone})) << path;
+    if (std::string(path) == "/files/chunked.exe") {
+      EXPECT_EQ(read_file(*saved), "hello world");
+    }
+    if (std::string(path) == "/files/nolength.exe") {
+      EXPECT_EQ(std::filesystem::file_size(*saved), 3000u);
+    }
+  }
+}
+
+TEST(DownloadLoopback, FollowsRedirectsAndTruncatesAnEarlierFile) {
+  LoopbackServer server(route);
+  RealDownload d;
+  std::ofstream(d.scratch.path() / "to-length.exe") << std::string(500000, 'x');
+  const auto saved = download_file(d.app, server.url("/redirect/to-length.exe"), d.services);
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ(*saved, d.scratch.path() / "to-length.exe");
+  EXPECT_EQ(std::filesystem::file_size(*saved), 300000u);
+}
+
+TEST(DownloadLoopback, StatusOutsideSuccessIsLoggedAndNothingIsCreated) {
+  LoopbackServer server(route);
+  const struct {
+    const char* path;
+    const char* text;
+  } cases[] = {
+      {"/missing.exe", "Sorry, there was a problem downloading the file. (Error code: 404 Not Found) 😕"},
+      {"/no-target", "Sorry, there was a problem downloading the file. (Error code: 302 Found) 😕"},
+  };
+  for (const auto& c : cases) {
+    RealDownload d;
+    const auto saved = download_file(d.app, server.url(c.path), d.services);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), c.text);
+    EXPECT_EQ(d.app.log_lines(), (std::vector<std::string>{kStart, c.text}));
+    EXPECT_TRUE(std::filesystem::is_empty(d.scratch.path()));
+  }
+}
+
+TEST(DownloadLoopback, NoResponseIsANetworkError) {
+  LoopbackServer server(route);
+  for (const auto& url :
+       {server.url("/loop"), std::string("http://127.0.0.1:1/x.exe"), std::string("notaurl")}) {
+    RealDownload d;
+    const auto saved = download_file(d.app, url, d.services);
+    ASSERT_FALSE(saved) << url;
+    EXPECT_TRUE(saved.error().starts_with("Network error: ")) << saved.error();
+    EXPECT_EQ(d.app.log_lines(), (std::vector<std::string>{kStart, kNoConnection})) << url;
+    EXPECT_TRUE(std::filesystem::is_empty(d.scratch.path()));
+  }
+}
+
+TEST(DownloadLoopback, BodyBreakingOffLeavesThePartialFile) {
+  LoopbackServer server(route);
+  for (const auto* path : {"/reset.exe", "/short.exe"}) {
+    RealDownload d;
+    const auto saved = download_file(d.app, server.url(path), d.services);
+    ASSERT_FALSE(saved) << path;
+    EXPECT_TRUE(saved.error().starts_with("Download error: ")) << saved.error();
+    const auto lines = d.app.log_lines();
+    EXPECT_EQ(lines.back(), kHiccup);
+    EXPECT_EQ(lines.front(), kStart);
+    EXPECT_TRUE(std::filesystem::exists(d.scratch.path() / std::string(path).substr(1))) << path;
+  }
+}
+
+TEST(DownloadLoopback, FileThatCannotBeCreatedOrWritten) {
+  LoopbackServer server(route);
+  {
+    RealDownload d;
+    d.folders.temporary = d.scratch.path() / "not-a-folder";
+    std::ofstream(*d.folders.temporary) << "file";
+    const auto saved = download_file(d.app, server.url("/files/length.exe"), d.services);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), "File error: Not a directory (os error 20)");
+    EXPECT_EQ(d.app.log_lines(), (std::vector<std::string>{kStart, kSaving, kCannotSave}));
+  }
+  {
+    RealDownload d;  // an address ending in "/" names the temporary folder itself
+    const auto saved = download_file(d.app, server.url("/files/"), d.services);
+    ASSERT_FALSE(saved);
+    EXPECT_TRUE(saved.error().starts_with("File error: ")) << saved.error();
+  }
+  {
+    RealDownload d;
+    FullDiskStore full;
+    const StepServices services{d.processes, d.folders, system_http_client(), full};
+    const auto saved = download_file(d.app, server.url("/files/length.exe"), services);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), "Write error: No space left on device (os error 28)");
+    EXPECT_EQ(
+        d.app.log_lines(),
+        (std::vector<std::string>{
+            kStart, kSaving, "The file is about 0.3 MB. Please wait while we download it!", kPartFailed}));
+    EXPECT_EQ(full.parts, 1);
+  }
+}
+
+TEST(DownloadLoopback, TwoDownloadsAtOnceEachComplete) {
+  LoopbackServer server(route);
+  RealDownload first;
+  RealDownload second;
+  Result<std::filesystem::path> a = Error{""};
+  Result<std::filesystem::path> b = Error{""};
+  std::thread one([&] { a = download_file(first.app, server.url("/files/length.exe"), first.services); });
+  std::thread two([&] { b = download_file(second.app, server.url("/files/length.exe"), second.services); });
+  one.join();
+  two.join();
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(std::filesystem::file_size(*a), 300000u);
+  EXPECT_EQ(std::filesystem::file_size(*b), 300000u);
+  EXPECT_EQ(first.app.log_lines().back(), kDone);
+}
+
+}  // namespace
+}  // namespace qc
