@@ -15,13 +15,14 @@ run_suite() {
   "$@" 2>&1 | tee "$log"
   local status=${PIPESTATUS[0]}
   ((status == 0)) || failed=1
-  summaries+=("$name: $(grep -E '[0-9]+% tests passed|Tests +[0-9]+ (passed|failed)' "$log" | tail -1 | sed 's/\x1b\[[0-9;]*m//g') (exit $status)")
+  summaries+=("$name: $(sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E '[0-9]+% tests passed|Tests +[0-9]+ (passed|failed)|^([a-z]+: )?[0-9]+ passed, [0-9]+ failed' | tail -1) (exit $status)")
   rm -f "$log"
 }
 summaries=()
 
 run_suite "native (ctest)" ctest --test-dir build --output-on-failure --timeout 600 -j "$(nproc)"
 run_suite "page (vitest)" bash -c 'cd ui && npx vitest run'
+run_suite "page in Chromium" bash -c 'cd ui && npm run test:browser'
 
 echo
 printf '%s\n' "${summaries[@]}"

@@ -9,7 +9,6 @@
 #include "check/os_version_text.h"
 #include "check/system_snapshot.h"
 #include "check/volume_list.h"
-#include "platform/os_name.h"
 
 namespace qc {
 
@@ -32,12 +31,6 @@ void install_and_recheck(EventEmitter& app, const CheckServices& services, Syste
 }
 
 }  // namespace
-
-SystemInfo get_system_info(EventEmitter& app, std::optional<std::vector<CustomScript>> scripts) {
-  return get_system_info(app, std::move(scripts),
-                         CheckServices{platform_system_facts(), system_step_services(),
-                                       configured_setup_source(), kPlatformScriptField, os_name()});
-}
 
 SystemInfo get_system_info(EventEmitter& app, std::optional<std::vector<CustomScript>> scripts,
                            const CheckServices& services) {

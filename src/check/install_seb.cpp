@@ -4,7 +4,6 @@
 #include <cctype>
 #include <mutex>
 
-#include "check/check_config.h"
 #include "check/download.h"
 #include "check/emit_log.h"
 
@@ -37,10 +36,6 @@ InstallerOutcome verify_then_run(EventEmitter& app, const SetupSource& source,
 }
 
 }  // namespace
-
-SetupSource configured_setup_source() {
-  return {std::string(check_config::seb_setup_url), std::string(check_config::seb_setup_sha256)};
-}
 
 InstallerOutcome run_installer(EventEmitter& app, const std::filesystem::path& setup_program,
                                ProcessRunner& processes) {
@@ -79,10 +74,6 @@ Result<std::string> install_seb(EventEmitter& app, const SetupSource& source, co
   }
   if (outcome.success) return std::move(outcome.message);
   return Error{std::move(outcome.message)};
-}
-
-Result<std::string> install_seb(EventEmitter& app) {
-  return install_seb(app, configured_setup_source(), system_step_services());
 }
 
 }  // namespace qc

@@ -16,7 +16,8 @@ struct SetupSource {
   std::string sha256_hex;
 };
 
-// The build's setting (QC_SEB_SETUP_URL, QC_SEB_SETUP_SHA256).
+// The build's setting, defined by the setup-source library that the executable links (see
+// cmake/QcSetupSource.cmake), so a test build can point it at a loopback server.
 SetupSource configured_setup_source();
 
 struct InstallerOutcome {
@@ -26,7 +27,6 @@ struct InstallerOutcome {
 
 // Success with "Installed successfully", or failure with the message for the user's failure line.
 // Installations run one at a time, since they share the temporary file name. Blocks throughout.
-Result<std::string> install_seb(EventEmitter& app);
 Result<std::string> install_seb(EventEmitter& app, const SetupSource& source, const StepServices& services);
 
 // Runs the setup program with "/S" and waits for it; only exit code 0 is a success.

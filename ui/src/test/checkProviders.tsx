@@ -1,0 +1,48 @@
+// Providers and browser stand-ins that the check page's component tests share.
+import type { ReactNode } from 'react';
+import { MantineProvider } from '@mantine/core';
+import i18next from 'i18next';
+import { I18nextProvider, initReactI18next } from 'react-i18next';
+import { buildResources } from '../i18n/resources';
+import { requirements } from '../requirements';
+
+let reducedMotion = false;
+
+/** jsdom has no media queries; the toolkit asks for one on every hook that animates. */
+export function setReducedMotion(value: boolean): void {
+  reducedMotion = value;
+}
+
+window.matchMedia = (query: string) =>
+  ({
+    matches: reducedMotion && query.includes('prefers-reduced-motion: reduce'),
+    media: query,
+    onchange: null,
+    addEventListener: () => {},
+    removeEventListener: () => {},
+    addListener: () => {},
+    removeListener: () => {},
+    dispatchEvent: () => false,
+  }) as MediaQueryList;
+
+window.ResizeObserver ??= class {
+  observe() {}
+  unobserve() {}
+  disconnect() {}
+};
+
+export const testI18n = i18next.createInstance();
+void testI18n.use(initReactI18next).init({
+  resources: buildResources(requirements.branding),
+  lng: 'en',
+  fallbackLng: 'de',
+  initAsync: false,
+});
+
+export function CheckProviders({ children }: { children: ReactNode }) {
+  return (
+    <I18nextProvider i18n={testI18n}>
+      <MantineProvider>{children}</MantineProvider>
+    </I18nextProvider>
+  );
+}
