@@ -1,0 +1,49 @@
+// Posting to the GTK main thread: one FIFO queue drained by an idle source, so work from any
+// thread runs in the order it was posted.
+#include <glib.h>
+
+#include <deque>
+#include <mutex>
+
+#include "host/window_system.h"
+
+namespace qc {
+namespace {
+
+class GlibMainThread : public MainThread {
+ public:
+  void post(std::function<void()> work) override {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(work));
+    if (!scheduled_) {
+      scheduled_ = true;
+      g_idle_add_full(G_PRIORITY_DEFAULT, &GlibMainThread::drain, this, nullptr);
+    }
+  }
+
+ private:
+  static gboolean drain(gpointer self_pointer) {
+    auto* self = static_cast<GlibMainThread*>(self_pointer);
+    std::deque<std::function<void()>> batch;
+    {
+      std::lock_guard lock(self->mutex_);
+      batch.swap(self->queue_);
+      self->scheduled_ = false;
+    }
+    for (auto& work : batch) work();
+    return G_SOURCE_REMOVE;
+  }
+
+  std::mutex mutex_;
+  std::deque<std::function<void()>> queue_;
+  bool scheduled_ = false;
+};
+
+}  // namespace
+
+MainThread& window_system_main_thread() {
+  static GlibMainThread main_thread;
+  return main_thread;
+}
+
+}  // namespace qc

@@ -1,0 +1,36 @@
+// The host's worker threads: bridge commands run here so the main thread never waits on them.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace qc {
+
+class WorkerPool {
+ public:
+  explicit WorkerPool(unsigned thread_count);
+  ~WorkerPool();  // finishes the queued tasks, then joins
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  // thread_safe
+  void spawn(std::function<void()> task);
+
+ private:
+  void work();
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> tasks_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// Enough threads for two checks side by side on any machine.
+unsigned default_worker_count();
+
+}  // namespace qc

@@ -1,0 +1,172 @@
+// The real host on its own Xvfb display: a fixture page drives the bridge and writes what it saw
+// onto a temporary Desktop; the window is looked up from outside with xdotool.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string read_text(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdout_fd = -1,
+            int stderr_fd = -1) {
+  std::vector<char*> args, envp;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (stdout_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
+  if (stderr_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stderr_fd, 2);
+  pid_t pid = -1;
+  posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+std::string run_capture(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return {};
+  pid_t pid = spawn(argv, env, pipe_fds[1]);
+  close(pipe_fds[1]);
+  std::string out;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+  close(pipe_fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return out;
+}
+
+class HostE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/qc-e2e-host-XXXXXX";
+    root_ = mkdtemp(pattern);
+    desktop_ = root_ / "Schreibtisch";
+    fs::create_directories(desktop_);
+    fs::create_directories(root_ / ".config");
+    std::ofstream(root_ / ".config" / "user-dirs.dirs") << "# test\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n";
+    env_ = {"HOME=" + root_.string(), "XDG_CONFIG_HOME=" + (root_ / ".config").string(),
+            "XDG_DATA_HOME=" + (root_ / ".local/share").string(), "XDG_CACHE_HOME=" + (root_ / ".cache").string(),
+            "XDG_RUNTIME_DIR=" + root_.string(), "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
+  }
+
+  void TearDown() override {
+    if (app_ > 0) {
+      kill(app_, SIGTERM);
+      waitpid(app_, nullptr, 0);
+    }
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+    }
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  // Xvfb picks a free display and writes its number to the pipe.
+  std::string start_xvfb() {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return {};
+    std::string fd = std::to_string(pipe_fds[1]);
+    xvfb_ = spawn({"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, env_);
+    close(pipe_fds[1]);
+    std::string number;
+    char c;
+    while (read(pipe_fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+    close(pipe_fds[0]);
+    return number.empty() ? std::string() : ":" + number;
+  }
+
+  fs::path root_, desktop_;
+  std::vector<std::string> env_;
+  pid_t xvfb_ = -1, app_ = -1;
+};
+
+TEST_F(HostE2e, FixturePageDrivesTheBridge) {
+  std::string display = start_xvfb();
+  ASSERT_FALSE(display.empty());
+  auto env = env_;
+  env.push_back("DISPLAY=" + display);
+  app_ = spawn({QC_E2E_HOST_EXE}, env);
+  ASSERT_GT(app_, 0);
+
+  fs::path results_file = desktop_ / "results.json";
+  auto deadline = std::chrono::steady_clock::now() + 90s;
+  while (!fs::exists(results_file) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(fs::exists(results_file)) << "the fixture page never reported";
+  std::this_thread::sleep_for(200ms);
+  auto results = nlohmann::json::parse(read_text(results_file));
+
+  EXPECT_TRUE(results["listen"]["ok"].is_number_unsigned()) << results.dump();
+  EXPECT_EQ(results["unknown"]["err"], "Command Get_system_info not found");
+  EXPECT_EQ(results["acl"]["err"], "Command plugin:window|close not allowed by ACL");
+  EXPECT_EQ(results["title"]["ok"], "Quorvel Checker");
+  EXPECT_EQ(results["desktop"]["ok"], desktop_.string());
+  EXPECT_EQ(results["unknown_dir"]["err"], "unknown path");
+  EXPECT_EQ(results["version"]["ok"], "0.8.0");
+  EXPECT_EQ(results["refused"]["err"], "forbidden path: " + (desktop_ / "../escape.txt").string());
+  EXPECT_FALSE(fs::exists(root_ / "escape.txt"));
+  EXPECT_TRUE(results["write"]["ok"].is_null()) << results.dump();
+  EXPECT_EQ(read_text(desktop_ / "report.json"), "h\xc3\xa9llo \"report\"");
+  EXPECT_EQ(read_text(desktop_ / "array.txt"), "as json");
+  EXPECT_TRUE(results["bad_args"]["err"].get<std::string>().starts_with(
+      "invalid args `customScripts` for command `get_system_info`: "));
+  EXPECT_EQ(results["hostile_intact"], true);
+  EXPECT_EQ(results["pwned"], false);
+  EXPECT_EQ(results["check"]["ok"], "number") << results.dump();
+  ASSERT_TRUE(results["lines"].is_array());
+  EXPECT_GT(results["lines"].size(), 1u) << "the check sent no log line";
+  for (const auto& line : results["lines"]) {
+    EXPECT_EQ(line["event"], "log");
+    EXPECT_TRUE(line["payload"].is_string());
+  }
+
+  std::string window = run_capture({"xdotool", "search", "--name", "^Quorvel Checker$"}, env);
+  ASSERT_FALSE(window.empty());
+  window = window.substr(0, window.find('\n'));
+  std::string geometry = run_capture({"xdotool", "getwindowgeometry", window}, env);
+  EXPECT_NE(geometry.find("Geometry: 800x600"), std::string::npos) << geometry;
+}
+
+TEST_F(HostE2e, NoDisplayEndsWithStatus101) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  pid_t pid = spawn({QC_E2E_HOST_EXE}, env_, -1, pipe_fds[1]);
+  close(pipe_fds[1]);
+  std::string err;
+  char buffer[512];
+  ssize_t n;
+  while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) err.append(buffer, static_cast<std::size_t>(n));
+  close(pipe_fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 101);
+  EXPECT_TRUE(err.starts_with("Failed to setup app: ")) << err;
+}
+
+}  // namespace
