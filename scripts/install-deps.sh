@@ -10,6 +10,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick librsvg2-bin icnsutils
   fonttools eot-utils fontforge woff2
   chromium python3 curl ca-certificates
+  g++-mingw-w64-x86-64-posix wine64
 )
 
 missing=()

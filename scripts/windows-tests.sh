@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Cross-compiles the libraries and their tests for 64-bit Windows with mingw-w64 and runs them under
+# Wine, in a Wine prefix of its own that is removed afterwards. Exits with ctest's status.
+#   scripts/windows-tests.sh [build-folder]        (default: build-windows-tests)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-windows-tests}
+
+packages=(cmake ninja-build python3 g++-mingw-w64-x86-64-posix wine64 googletest nlohmann-json3-dev)
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+wine_bin=/usr/lib/wine
+scratch=$(mktemp -d)
+server_pid=
+cleanup() {
+  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true
+  "$wine_bin/wineserver" -k 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+export WINEPREFIX=$scratch/wine WINEARCH=win64 WINEDEBUG=-all
+# No Mono or Gecko installer dialogs, and no display: everything runs headless.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+# One long-lived wine server: otherwise every test process pays for starting one.
+mkdir -p "$WINEPREFIX"
+"$wine_bin/wineserver" -p
+"$wine_bin/wine64" wineboot --init >/dev/null 2>&1
+
+python3 "$root/tests/windows/loopback_http.py" "$scratch/port" 2>"$scratch/server.log" &
+server_pid=$!
+for _ in $(seq 50); do [[ -s "$scratch/port" ]] && break; sleep 0.1; done
+[[ -s "$scratch/port" ]] || { echo "loopback HTTP server did not start" >&2; exit 1; }
+export QC_TEST_HTTP_BASE="http://127.0.0.1:$(cat "$scratch/port")"
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" -DQC_PLATFORM=windows -DQC_WERROR=ON >/dev/null
+cmake --build "$build"
+cd "$build"
+ctest --output-on-failure --timeout 300 -j "$(nproc)"
