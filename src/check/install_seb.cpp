@@ -20,8 +20,12 @@ std::string lower_case(std::string text) {
 InstallerOutcome verify_then_run(EventEmitter& app, const SetupSource& source,
                                  const std::filesystem::path& file, const StepServices& services) {
   if (source.sha256_hex.empty()) {
-    emit_log(app, "We have no way to check that the installer is genuine, so we won't run it. 🔒");
-    return {"The installer could not be verified", false};
+    // Without a configured digest only the publisher's code signature can vouch for the file.
+    if (Status signed_ok = services.files.verify_code_signature(file); !signed_ok) {
+      emit_log(app, "We couldn't confirm that the installer is genuine, so we won't run it. 🔒");
+      return {"The installer could not be verified: " + signed_ok.error(), false};
+    }
+    return run_installer(app, file, services.processes);
   }
   auto digest = services.files.sha256_hex(file);
   if (!digest) {

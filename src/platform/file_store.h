@@ -26,6 +26,9 @@ class FileStore {
   virtual Status remove(const std::filesystem::path& path) = 0;
   // The file's SHA-256 digest in lower-case hexadecimal.
   virtual Result<std::string> sha256_hex(const std::filesystem::path& path) = 0;
+  // Success only when the file carries a code signature the system trusts; systems without code
+  // signatures always fail.
+  virtual Status verify_code_signature(const std::filesystem::path& path) = 0;
 };
 
 // thread_safe

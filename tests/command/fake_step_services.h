@@ -93,6 +93,9 @@ class FakeFiles : public FileStore {
   }
   Status remove(const std::filesystem::path&) override { return success(); }
   Result<std::string> sha256_hex(const std::filesystem::path&) override { return std::string(kDigest); }
+  Status verify_code_signature(const std::filesystem::path&) override { return signature; }
+
+  Status signature = Error{"no signature"};
 };
 
 struct FakeSteps {

@@ -41,11 +41,11 @@ Lines concat(std::initializer_list<Lines> parts) {
 
 class Command : public ::testing::Test {
  protected:
-  SystemInfo run(std::optional<std::vector<CustomScript>> scripts = std::nullopt) {
-    CheckServices services{
-        facts, steps.services(),
-        SetupSource{"https://downloads.example/seb/SEB_Setup.exe", std::string(FakeFiles::kDigest)},
-        &CustomScript::linux, "linux"};
+  SystemInfo run(std::optional<std::vector<CustomScript>> scripts = std::nullopt,
+                 std::string digest = std::string(FakeFiles::kDigest)) {
+    CheckServices services{facts, steps.services(),
+                           SetupSource{"https://downloads.example/seb/SEB_Setup.exe", std::move(digest)},
+                           &CustomScript::linux, "linux"};
     return get_system_info(app, std::move(scripts), services);
   }
 
@@ -61,6 +61,23 @@ TEST_F(Command, ExamBrowserFound) {
   EXPECT_EQ(steps.processes.setups, 0);
   EXPECT_EQ(info.seb_version, "3.9.0.787");
   EXPECT_EQ(info.seb_path, std::string(kSebPath));
+}
+
+TEST_F(Command, WithoutADigestOnlyATrustedSignatureLetsTheSetupProgramRun) {
+  steps.files.signature = success();
+  SystemInfo info = run(std::nullopt, "");
+  EXPECT_EQ(steps.processes.setups, 1);
+  EXPECT_EQ(info.seb_version, "3.9.0.787");
+}
+
+TEST_F(Command, WithoutADigestAnUnsignedSetupProgramNeverRuns) {
+  steps.files.signature = Error{"No signature was present in the subject."};
+  SystemInfo info = run(std::nullopt, "");
+  EXPECT_EQ(steps.processes.setups, 0);
+  EXPECT_FALSE(info.seb_version);
+  EXPECT_EQ(app.log_lines().back(),
+            "Oops! We couldn't install Safe Exam Browser. Please ask your teacher for help. 😢 "
+            "The installer could not be verified: No signature was present in the subject.");
 }
 
 TEST_F(Command, EmptyVersionTextStillCountsAsInstalled) {

@@ -108,6 +108,7 @@ class FullDiskStore final : public FileStore {
     return std::unique_ptr<FileWriter>(std::make_unique<Writer>(parts));
   }
   Status remove(const std::filesystem::path&) override { return success(); }
+  Status verify_code_signature(const std::filesystem::path&) override { return Error{"unsigned"}; }
   Result<std::string> sha256_hex(const std::filesystem::path&) override { return Error{"unused"}; }
 };
 

@@ -69,6 +69,10 @@ class LinuxFileStore final : public FileStore {
     return success();
   }
 
+  Status verify_code_signature(const std::filesystem::path&) override {
+    return Error{"programs carry no code signature on this system"};
+  }
+
   Result<std::string> sha256_hex(const std::filesystem::path& path) override {
     const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return Error{errno_text(errno)};

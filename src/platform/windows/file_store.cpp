@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/windows/code_signature.h"
 #include "platform/windows/unique_handle.h"
 #include "platform/windows/windows_error.h"
 
@@ -92,6 +93,10 @@ class WindowsFileStore : public FileStore {
   Status remove(const std::filesystem::path& path) override {
     if (!DeleteFileW(path.c_str())) return Error{last_error_text()};
     return success();
+  }
+
+  Status verify_code_signature(const std::filesystem::path& path) override {
+    return qc::verify_code_signature(path);
   }
 
   Result<std::string> sha256_hex(const std::filesystem::path& path) override {
