@@ -4,6 +4,7 @@
 
 #include "check/check_config.h"
 #include "check/emit_log.h"
+#include "core/quoted_text.h"
 #include "core/utf8_path.h"
 #include "core/utf8_repair.h"
 
@@ -26,85 +27,7 @@ std::optional<std::string_view> extension_of(std::string_view name) {
   return name.substr(dot + 1);
 }
 
-bool is_non_printing(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD || c == 0x1680 || (c >= 0x2000 && c <= 0x200F) ||
-         (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) || c == 0x3000 || c == 0xFEFF ||
-         (c >= 0xFFF9 && c <= 0xFFFB) || (c >= 0xE000 && c <= 0xF8FF) || (c >= 0xE0000 && c <= 0xE007F) ||
-         c >= 0xF0000 || (c >= 0x600 && c <= 0x605) || c == 0x61C || c == 0x6DD || c == 0x70F || c == 0x180E;
-}
-
-void append_hex(std::string& out, unsigned value) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), kHex[value & 0xF]);
-    value >>= 4;
-  } while (value != 0);
-  out += digits;
-}
-
-// Decodes one code point of valid UTF-8 at `text[i]`, advancing `i`.
-char32_t next_code_point(std::string_view text, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(text[k])); };
-  const char32_t lead = byte(i);
-  if (lead < 0x80) return byte(i++);
-  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-  char32_t c = lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (byte(i + k) & 0x3F);
-  i += length;
-  return c;
-}
-
 }  // namespace
-
-std::string quoted_path_text(std::string_view path_bytes) {
-  std::string out = "\"";
-  std::size_t i = 0;
-  while (i < path_bytes.size()) {
-    const std::string repaired = repair_utf8(path_bytes.substr(i, 4));
-    if (repaired.starts_with("\xEF\xBF\xBD") && !path_bytes.substr(i).starts_with("\xEF\xBF\xBD")) {
-      // A byte that belongs to no character: shown by its value, since it has no text form.
-      out += "\\x";
-      const auto value = static_cast<unsigned char>(path_bytes[i]);
-      if (value < 0x10) out += '0';
-      append_hex(out, value);
-      ++i;
-      continue;
-    }
-    const std::size_t start = i;
-    const char32_t c = next_code_point(path_bytes, i);
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '"':
-        out += "\\\"";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      default:
-        if (is_non_printing(c) && c != ' ') {
-          out += "\\u{";
-          append_hex(out, static_cast<unsigned>(c));
-          out += "}";
-        } else {
-          out.append(path_bytes.substr(start, i - start));
-        }
-    }
-  }
-  out += "\"";
-  return out;
-}
 
 Result<std::string> run_custom_script(std::string_view file_name, const StepServices& services) {
   if (!is_plain_file_name(file_name)) {
@@ -116,7 +39,7 @@ Result<std::string> run_custom_script(std::string_view file_name, const StepServ
 
   std::error_code error;
   if (!std::filesystem::exists(script_path, error) || error) {
-    return Error{"Script not found at " + quoted_path_text(path_bytes(script_path))};
+    return Error{"Script not found at " + quoted_text(path_bytes(script_path))};
   }
 
   const auto extension = extension_of(file_name);

@@ -26,7 +26,4 @@ std::vector<std::string> run_custom_scripts(EventEmitter& app, const std::vector
 // Runs `custom_scripts/<file_name>`: its standard output on exit code 0, otherwise the reason.
 Result<std::string> run_custom_script(std::string_view file_name, const StepServices& services);
 
-// A path as text between double quotes with \\ \" \n \r \t \0 and \u{...} escapes.
-std::string quoted_path_text(std::string_view path_bytes);
-
 }  // namespace qc

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -10,8 +9,5 @@ namespace qc {
 
 // "null", "boolean `true`", "integer `5`", "floating point `1.5`", "string \"a\"", "sequence", "map".
 std::string describe_unexpected(const nlohmann::json& value);
-
-// The string between double quotes with \" \\ \n \r \t \0 and \u{hex} for other non-printing characters.
-std::string quote_for_message(std::string_view text);
 
 }  // namespace qc

@@ -16,7 +16,7 @@
 #include "core/json_string.h"
 #include "host/app.h"
 #include "host/event_registry.h"
-#include "host/percent_decode.h"
+#include "core/percent_decode.h"
 #include "host/plugins/plugins.h"
 #include "host/semver.h"
 

@@ -3,6 +3,8 @@
 #include <limits>
 
 #include <gtest/gtest.h>
+
+#include "core/quoted_text.h"
 #include <nlohmann/json.hpp>
 
 #include "model/custom_script_reader.h"
@@ -150,10 +152,10 @@ TEST(UnexpectedValue, StringQuoting) {
        R"("a\u{200b}b")"},  // zero-width space
       {"\xe2\x80\xa8\xef\xbb\xbf", R"("\u{2028}\u{feff}")"},
       {"/\xc3\xa9\xf0\x9f\x98\x80 ", "\"/\xc3\xa9\xf0\x9f\x98\x80 \""},
-      {"\xff", "\"\xef\xbf\xbd\""},
+      {"\xff", R"("\xff")"},  // no text form: shown by its value
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(quote_for_message(c.text), c.quoted);
+    EXPECT_EQ(quoted_text(c.text), c.quoted);
   }
   EXPECT_EQ(describe_unexpected(json("x\ty")), R"(string "x\ty")");
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/quoted_text.h"
+
 #include <cstdlib>
 #include <fstream>
 
@@ -109,7 +111,7 @@ TEST(QuotedPathText, EscapesLikeADebugString) {
       {"\x7F\xC2\xAD\xE2\x80\x8B", "\"\\u{7f}\\u{ad}\\u{200b}\""},
       {"bad\xFF", "\"bad\\xff\""},
   };
-  for (const auto& c : cases) EXPECT_EQ(quoted_path_text(c.path), c.quoted);
+  for (const auto& c : cases) EXPECT_EQ(quoted_text(c.path), c.quoted);
 }
 
 TEST(RunCustomScripts, LogsTwoLinesPerScriptAndKeepsGoing) {

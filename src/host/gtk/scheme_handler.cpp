@@ -7,7 +7,7 @@
 
 #include "assets/asset_table.h"
 #include "host/app.h"
-#include "host/percent_decode.h"
+#include "core/percent_decode.h"
 #include "host/uri_origin.h"
 
 namespace qc {

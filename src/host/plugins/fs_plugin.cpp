@@ -5,7 +5,7 @@
 #include "host/base_directory.h"
 #include "host/file_scope.h"
 #include "host/file_write.h"
-#include "host/percent_decode.h"
+#include "core/percent_decode.h"
 #include "host/plugins/plugins.h"
 
 namespace qc {

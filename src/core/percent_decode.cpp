@@ -1,4 +1,4 @@
-#include "host/percent_decode.h"
+#include "core/percent_decode.h"
 
 namespace qc {
 namespace {

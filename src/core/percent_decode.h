@@ -1,4 +1,4 @@
-// Percent escapes of a header value, as encodeURIComponent writes them ("a%20b" is "a b").
+// Percent escapes in addresses and header values, as encodeURIComponent writes them ("a%20b" is "a b").
 #pragma once
 
 #include <string>
