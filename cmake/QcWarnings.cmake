@@ -3,6 +3,10 @@ function(qc_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
   if(QC_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+    # GCC 12 reports "literal" + std::string&& as overlapping memcpy at -O3 (GCC bug 105329).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${target} PRIVATE -Wno-error=restrict)
+    endif()
   endif()
 endfunction()
 

@@ -172,6 +172,8 @@ class CurlHttpClient final : public HttpClient {
     // The saved bytes are the bytes as sent.
     set(CURLOPT_HTTP_CONTENT_DECODING, 0L);
     set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    // Larger parts than libcurl's 16 KiB default: far fewer write calls on a fast link.
+    set(CURLOPT_BUFFERSIZE, 100L * 1024L);
     // Worker threads: no SIGALRM for name resolution.
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_HEADERFUNCTION, &header_callback);
