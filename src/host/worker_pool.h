@@ -17,7 +17,8 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // thread_safe
+  // thread_safe. Starts another thread when every thread is busy: a check blocks its thread for as
+  // long as it runs, and no call may wait for another to finish.
   void spawn(std::function<void()> task);
 
  private:
@@ -27,10 +28,11 @@ class WorkerPool {
   std::condition_variable wake_;
   std::deque<std::function<void()>> tasks_;
   bool stopping_ = false;
+  std::size_t idle_ = 0;
   std::vector<std::thread> threads_;
 };
 
-// Enough threads for two checks side by side on any machine.
+// The threads kept ready from the start.
 unsigned default_worker_count();
 
 }  // namespace qc

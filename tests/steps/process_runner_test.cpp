@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "fakes.h"
@@ -50,15 +52,22 @@ TEST(LinuxProcessRunner, InheritedRunGivesTheExitCode) {
 }
 
 TEST(LinuxProcessRunner, ParallelRunsDoNotHoldEachOthersPipes) {
-  // A child started by one thread must not keep another thread's pipe open.
-  std::thread slow([] { (void)system_process_runner().run_captured("sleep", {"1"}, {}); });
-  const auto start = std::chrono::steady_clock::now();
-  auto quick = system_process_runner().run_captured("bash", {"-c", "sleep 0.05; echo ok"}, {});
-  const auto took = std::chrono::steady_clock::now() - start;
+  // A child started by one thread must not keep another thread's pipe open: the quick run has to end
+  // while the slow child, held on a named pipe, is still running.
+  ScratchFolder scratch;
+  const auto gate = scratch.path() / "gate";
+  ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+  std::thread slow([&] { (void)system_process_runner().run_captured("bash", {"-c", "read line < \"$0\"", gate.string()}, {}); });
+  auto quick = std::async(std::launch::async, [] {
+    return system_process_runner().run_captured("bash", {"-c", "echo ok"}, {});
+  });
+  const bool quick_ended = quick.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  std::ofstream(gate) << "go\n";
   slow.join();
-  ASSERT_TRUE(quick);
-  EXPECT_EQ(quick->standard_output, "ok\n");
-  EXPECT_LT(took, std::chrono::milliseconds(900));
+  ASSERT_TRUE(quick_ended);
+  auto result = quick.get();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->standard_output, "ok\n");
 }
 
 TEST(ProgramLookup, FirstExecutableFileInFolderOrder) {

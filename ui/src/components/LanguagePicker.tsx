@@ -34,6 +34,8 @@ export function LanguagePicker() {
           component="button"
           type="button"
           pointer
+          // The toolkit's pointer flag follows the theme's cursor type, which stays "default".
+          styles={{ input: { cursor: 'pointer' } }}
           w={72}
           rightSection={<Combobox.Chevron />}
           rightSectionPointerEvents="none"

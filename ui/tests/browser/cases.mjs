@@ -68,6 +68,8 @@ export const cases = [
     name: 'switches to French through the picker and closes the drop-down',
     async run(page, origin) {
       await open(page, origin);
+      const cursor = await pickerTarget(page).evaluate((el) => getComputedStyle(el).cursor);
+      check(cursor === 'pointer', `picker cursor is ${cursor}`);
       await pickerTarget(page).click();
       const options = await page.getByRole('option').allInnerTexts();
       check(JSON.stringify(options) === '["German","French","Italian","English"]', `options: ${options}`);
