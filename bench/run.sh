@@ -148,17 +148,13 @@ download_bench() {
   for _ in $(seq 100); do [[ -s "$tmp/port" ]] && break; sleep 0.05; done
   local port
   port=$(cat "$tmp/port")
-  local shim=$bin/libqc_bench_buffer_size_shim.so
-  printf '%-8s %12s %12s %8s %14s %14s %16s\n' size ours_mib_s curl_mib_s ratio ours_hwm_mib curl_hwm_mib ours_100k_mib_s
+  printf '%-8s %12s %12s %8s %14s %14s\n' size ours_mib_s curl_mib_s ratio ours_hwm_mib curl_hwm_mib
   for size in 20mb 200mb; do
     local url="http://127.0.0.1:$port/file-$size.bin"
     : >"$tmp/ours-$size.txt"
-    : >"$tmp/shim-$size.txt"
     : >"$tmp/curl-$size.txt"
     for _ in $(seq "$runs"); do
       TMPDIR=$tmp/out "$bin/qc_bench_download" "$url" >>"$tmp/ours-$size.txt"
-      rm -f "$tmp/out/file-$size.bin"
-      TMPDIR=$tmp/out LD_PRELOAD=$shim "$bin/qc_bench_download" "$url" >>"$tmp/shim-$size.txt"
       rm -f "$tmp/out/file-$size.bin"
       /usr/bin/time -f 'curl_hwm_kib=%M' -o "$tmp/curl-time.txt" \
         curl -s -o "$tmp/out/curl.bin" -w 'seconds=%{time_total} bytes=%{size_download}' "$url" >>"$tmp/curl-$size.txt"
@@ -168,12 +164,10 @@ download_bench() {
     local ours curl
     ours=$(field mib_per_s "$tmp/ours-$size.txt" | median)
     curl=$(awk '{ split($1, s, "="); split($2, b, "="); printf "%.1f\n", b[2] / 1048576 / s[2] }' "$tmp/curl-$size.txt" | median)
-    printf '%-8s %12s %12s %8s %14s %14s %16s\n' "$size" "$ours" "$curl" "$(ratio "$ours" "$curl")" \
+    printf '%-8s %12s %12s %8s %14s %14s\n' "$size" "$ours" "$curl" "$(ratio "$ours" "$curl")" \
       "$(field vm_hwm_kib "$tmp/ours-$size.txt" | awk '{ printf "%.1f\n", $1 / 1024 }' | median)" \
-      "$(field curl_hwm_kib "$tmp/curl-$size.txt" | awk '{ printf "%.1f\n", $1 / 1024 }' | median)" \
-      "$(field mib_per_s "$tmp/shim-$size.txt" | median)"
+      "$(field curl_hwm_kib "$tmp/curl-$size.txt" | awk '{ printf "%.1f\n", $1 / 1024 }' | median)"
   done
-  echo "ours_100k: the same download_file with libcurl's receive buffer at 100 KiB (preloaded shim), a what-if"
   echo "goal: ratio at least 0.95; ours_hwm_mib (VmHWM of the bench process) the same for both sizes"
   rm -rf "$tmp/files" "$tmp/out"
   machine
