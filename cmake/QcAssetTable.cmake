@@ -10,10 +10,15 @@ function(qc_add_asset_table target)
   # Adding or removing a file re-runs the configuration; changing one regenerates the table.
   file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false "${folder}/*")
   set(output "${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp")
+  # A cross build runs a generator built for the build machine.
+  set(tool qc_embed_assets)
+  if(QC_EMBED_ASSETS_TOOL)
+    set(tool "${QC_EMBED_ASSETS_TOOL}")
+  endif()
   add_custom_command(
     OUTPUT "${output}"
-    COMMAND qc_embed_assets "${folder}" "${output}"
-    DEPENDS qc_embed_assets ${files}
+    COMMAND "${tool}" "${folder}" "${output}"
+    DEPENDS "${tool}" ${files}
     COMMENT "Embedding ${folder} as asset table ${target}"
     VERBATIM)
   add_library(${target} OBJECT "${output}")

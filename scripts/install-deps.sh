@@ -7,7 +7,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libcurl4-openssl-dev libbrotli-dev nlohmann-json3-dev libssl-dev
   libgtest-dev libgmock-dev googletest
-  xvfb xauth xdotool x11-utils imagemagick librsvg2-bin icnsutils
+  xvfb xauth xdotool xclip x11-utils imagemagick librsvg2-bin icnsutils
   fonttools eot-utils fontforge woff2
   chromium python3 curl ca-certificates
   g++-mingw-w64-x86-64-posix wine64

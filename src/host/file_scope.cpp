@@ -3,6 +3,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/utf8_path.h"
 #include "host/glob_match.h"
 
 namespace qc {
@@ -18,6 +19,17 @@ fs::path resolve_like_kernel(const fs::path& path) {
   if (error) resolved = path.lexically_normal();
   if (!resolved.has_filename() && resolved.has_relative_path()) resolved = resolved.parent_path();
   return resolved;
+}
+
+// Patterns separate entries with "/" whatever the system's separator. A path without a text form
+// gives "", which no pattern admits.
+std::string pattern_text(const fs::path& path) {
+  try {
+    const auto text = path.generic_u8string();
+    return std::string(text.begin(), text.end());
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 std::string expand(std::string_view pattern, const std::string& desktop) {
@@ -45,14 +57,14 @@ bool matches_any(const std::vector<nlohmann::json>& entries, const std::string& 
 
 Result<fs::path> resolve_in_fs_scope(const Scope& scope, const fs::path& path, const fs::path& desktop) {
   if (!path.is_absolute() || desktop.empty() || !desktop.is_absolute()) {
-    return Error{"forbidden path: " + path.string()};
+    return Error{"forbidden path: " + path_bytes(path)};
   }
   fs::path resolved = resolve_like_kernel(path);
-  std::string resolved_text = resolved.string();
-  std::string desktop_text = resolve_like_kernel(desktop).string();
+  std::string resolved_text = pattern_text(resolved);
+  std::string desktop_text = pattern_text(resolve_like_kernel(desktop));
   bool allowed = matches_any(scope.allow, resolved_text, desktop_text) &&
                  !matches_any(scope.deny, resolved_text, desktop_text);
-  if (!allowed) return Error{"forbidden path: " + path.string()};
+  if (!allowed) return Error{"forbidden path: " + path_bytes(path)};
   return resolved;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/json_string.h"
+#include "core/utf8_path.h"
 #include "host/base_directory.h"
 #include "host/plugins/plugin_args.h"
 #include "host/plugins/plugins.h"
@@ -31,8 +32,8 @@ class PathPlugin : public Plugin {
     auto folder = resolve_base_directory(directory.value()->get<int>(), context.app.config.identifier);
     if (!folder) return Error{folder.error()};
     std::filesystem::path result = folder.value();
-    if (path.value()) result /= path.value()->get<std::string>();
-    return json_text(result.string());
+    if (path.value()) result /= path_from_utf8(path.value()->get_ref<const std::string&>());
+    return json_text(path_bytes(result));
   }
 };
 

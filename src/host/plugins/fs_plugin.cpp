@@ -1,6 +1,7 @@
 // The file plugin: writing a text file inside the window's file scope.
 #include <string>
 
+#include "core/utf8_path.h"
 #include "core/utf8_repair.h"
 #include "host/base_directory.h"
 #include "host/file_scope.h"
@@ -58,14 +59,14 @@ class FsPlugin : public Plugin {
     std::string decoded = percent_decode(*header);
     if (!is_valid_utf8(decoded)) return Error{"path is not a valid UTF-8"};
 
-    std::filesystem::path target(decoded);
+    std::filesystem::path target = path_from_utf8(decoded);
     if (auto base = base_dir_option(invocation)) {
       auto folder = resolve_base_directory(*base, context.app.config.identifier);
       if (!folder) return Error{folder.error()};
       target = folder.value() / target;  // an absolute `path` stays as it is
     }
     target = std::filesystem::absolute(target);
-    std::string shown = target.string();
+    std::string shown = path_bytes(target);
 
     auto desktop = resolve_base_directory(static_cast<int>(BaseDirectory::desktop), context.app.config.identifier);
     auto scope_entry = context.app.authority.global_scopes.find("fs");

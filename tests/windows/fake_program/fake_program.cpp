@@ -1,5 +1,5 @@
-// Stands in for powershell.exe and bash.exe in the process tests; what it does is named by its first
-// argument. When QC_FAKE_RECORD names a file, its command line is written there first, in UTF-8.
+// Stands in for powershell.exe and bash.exe in the process and script tests; what it does is named by
+// its first argument. When QC_FAKE_RECORD names a file, its command line is written there first, in UTF-8.
 #include <windows.h>
 
 #include <cstdio>
@@ -76,6 +76,17 @@ int wmain(int argc, wchar_t** argv) {
     write(STD_OUTPUT_HANDLE, "out\n");
     write(STD_ERROR_HANDLE, "err\n");
     return static_cast<int>(std::wcstol(argv[2], nullptr, 10));
+  }
+  // A script file as the first argument, the way bash is given one: "runs" it by writing out its text.
+  HANDLE script =
+      CreateFileW(mode.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (script != INVALID_HANDLE_VALUE) {
+    char buffer[4096];
+    DWORD count = 0;
+    while (ReadFile(script, buffer, sizeof buffer, &count, nullptr) && count > 0) {
+      write(STD_OUTPUT_HANDLE, std::string(buffer, count));
+    }
+    CloseHandle(script);
   }
   return 0;
 }
