@@ -4,18 +4,15 @@
 #include <optional>
 #include <string>
 
+#include "platform/linux/text_file.h"
+
 namespace qc {
 
 namespace {
 
 // The KiB figure of the line "<key>:   <number> kB", absent when there is no such line.
 std::optional<std::uint64_t> find_kib(std::string_view text, std::string_view key) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
+  for (const std::string_view line : text_lines(text)) {
     if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != ':') continue;
     std::string_view rest = line.substr(key.size() + 1);
     std::size_t digits = rest.find_first_not_of(' ');

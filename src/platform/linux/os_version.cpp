@@ -8,12 +8,7 @@ namespace qc {
 
 std::string parse_os_release(std::string_view text) {
   constexpr std::string_view key = "VERSION_ID=";
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
+  for (const std::string_view line : text_lines(text)) {
     if (line.substr(0, key.size()) != key) continue;
     std::string_view value = line.substr(key.size());
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&

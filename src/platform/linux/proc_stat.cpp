@@ -56,12 +56,7 @@ class ProcStatCounters : public IdleCounters {
 
 std::vector<ProcessorTimes> parse_proc_stat(std::string_view text) {
   std::vector<ProcessorTimes> processors;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
+  for (const std::string_view line : text_lines(text)) {
     if (!is_processor_line(line)) continue;
     std::size_t fields = line.find(' ');
     if (fields == std::string_view::npos) continue;

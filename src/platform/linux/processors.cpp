@@ -54,12 +54,7 @@ std::vector<std::uint64_t> parse_cpuinfo_mhz(std::string_view text) {
   std::vector<std::uint64_t> mhz;
   std::size_t current = 0;
   bool in_block = false;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
+  for (const std::string_view line : text_lines(text)) {
     std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
     std::string_view key = trim(line.substr(0, colon));

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/result.h"
 
@@ -12,5 +14,8 @@ Result<std::string> read_text_file(const std::string& path);
 
 // The file's text without its trailing line feeds and blanks; empty when it cannot be read.
 std::string read_trimmed_line(const std::string& path);
+
+// The lines of a text, without their line feeds; a final line feed starts no empty line.
+std::vector<std::string_view> text_lines(std::string_view text);
 
 }  // namespace qc
