@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "core/result.h"
@@ -16,5 +17,9 @@ enum class BaseDirectory {
 
 // "unknown path" when the number names no folder or the system has none.
 Result<std::filesystem::path> resolve_base_directory(int number, std::string_view identifier);
+
+// The platform's folder for one kind; absent when the system has none. `identifier` names the app's
+// own folders.
+std::optional<std::filesystem::path> platform_base_directory(BaseDirectory directory, std::string_view identifier);
 
 }  // namespace qc

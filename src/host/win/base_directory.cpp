@@ -47,7 +47,9 @@ std::optional<fs::path> below(std::optional<fs::path> base, std::string_view lea
   return *base / path_from_utf8(leaf);
 }
 
-std::optional<fs::path> find(BaseDirectory directory, std::string_view identifier) {
+}  // namespace
+
+std::optional<fs::path> platform_base_directory(BaseDirectory directory, std::string_view identifier) {
   switch (directory) {
     case BaseDirectory::audio: return known_folder(FOLDERID_Music);
     case BaseDirectory::cache:
@@ -75,17 +77,6 @@ std::optional<fs::path> find(BaseDirectory directory, std::string_view identifie
     case BaseDirectory::runtime: return std::nullopt;
   }
   return std::nullopt;
-}
-
-}  // namespace
-
-Result<fs::path> resolve_base_directory(int number, std::string_view identifier) {
-  if (number < static_cast<int>(BaseDirectory::audio) || number > static_cast<int>(BaseDirectory::template_dir)) {
-    return Error{"unknown path"};
-  }
-  auto found = find(static_cast<BaseDirectory>(number), identifier);
-  if (!found) return Error{"unknown path"};
-  return *found;
 }
 
 }  // namespace qc
