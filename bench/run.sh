@@ -19,16 +19,7 @@ esac
 # Tools of the bench itself, beyond what the build needs.
 install_tools() {
   bash scripts/install-deps.sh
-  local missing=()
-  for package in xvfb curl time; do
-    [[ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)" == "install ok installed" ]] ||
-      missing+=("$package")
-  done
-  if ((${#missing[@]})); then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -q
-    apt-get install -y -q --no-install-recommends "${missing[@]}"
-  fi
+  bash scripts/install-deps.sh xvfb curl time
 }
 
 build_all() {

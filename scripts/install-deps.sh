@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need; does nothing when all are present.
+# Installs the Debian packages the build and the tests need (or those named as arguments); does
+# nothing when all are present.
 set -euo pipefail
 
-packages=(
+default_packages=(
   build-essential cmake ninja-build pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libcurl4-openssl-dev libbrotli-dev nlohmann-json3-dev libssl-dev
@@ -12,6 +13,7 @@ packages=(
   chromium python3 curl ca-certificates
   g++-mingw-w64-x86-64-posix wine64
 )
+if (($#)); then packages=("$@"); else packages=("${default_packages[@]}"); fi
 
 missing=()
 for package in "${packages[@]}"; do

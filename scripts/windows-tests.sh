@@ -9,19 +9,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-windows-tests}
 
-packages=(cmake ninja-build python3 g++-mingw-w64-x86-64-posix wine64 googletest nlohmann-json3-dev
-          g++ pkg-config libbrotli-dev libssl-dev dpkg-dev)
-missing=()
-for package in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$package")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+bash "$root/scripts/install-deps.sh" cmake ninja-build python3 g++-mingw-w64-x86-64-posix wine64 googletest \
+  nlohmann-json3-dev g++ pkg-config libbrotli-dev libssl-dev dpkg-dev
 
 # Debian's brotli source, unpacked once into a cache. The source entries mirror the binary ones.
 brotli_cache=/var/cache/quorvel-checker/brotli-source
