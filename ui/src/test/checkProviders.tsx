@@ -1,4 +1,4 @@
-// Providers and browser stand-ins that the check page's component tests share.
+// Providers that the check page's component tests share: translations and the toolkit.
 import type { ReactNode } from 'react';
 import { MantineProvider } from '@mantine/core';
 import i18next from 'i18next';
@@ -6,30 +6,7 @@ import { I18nextProvider, initReactI18next } from 'react-i18next';
 import { buildResources } from '../i18n/resources';
 import { requirements } from '../requirements';
 
-let reducedMotion = false;
-
-/** jsdom has no media queries; the toolkit asks for one on every hook that animates. */
-export function setReducedMotion(value: boolean): void {
-  reducedMotion = value;
-}
-
-window.matchMedia = (query: string) =>
-  ({
-    matches: reducedMotion && query.includes('prefers-reduced-motion: reduce'),
-    media: query,
-    onchange: null,
-    addEventListener: () => {},
-    removeEventListener: () => {},
-    addListener: () => {},
-    removeListener: () => {},
-    dispatchEvent: () => false,
-  }) as MediaQueryList;
-
-window.ResizeObserver ??= class {
-  observe() {}
-  unobserve() {}
-  disconnect() {}
-};
+export { setReducedMotion } from './browserStandIns';
 
 export const testI18n = i18next.createInstance();
 void testI18n.use(initReactI18next).init({

@@ -2,25 +2,6 @@
 import { AppShell, DirectionProvider, MantineProvider } from '@mantine/core';
 import type { ReactNode } from 'react';
 
-// jsdom has neither; the toolkit asks for both while it lays out and animates.
-window.matchMedia ??= (query: string) =>
-  ({
-    matches: false,
-    media: query,
-    onchange: null,
-    addEventListener: () => {},
-    removeEventListener: () => {},
-    addListener: () => {},
-    removeListener: () => {},
-    dispatchEvent: () => false,
-  }) as MediaQueryList;
-
-window.ResizeObserver ??= class {
-  observe() {}
-  unobserve() {}
-  disconnect() {}
-};
-
 export function ShellProviders({ children }: { children: ReactNode }) {
   return (
     <DirectionProvider initialDirection="ltr">
