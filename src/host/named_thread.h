@@ -15,4 +15,7 @@ enum class ThreadEnd { finished, faulted };
 // could not start. The name is cut to what the platform allows (15 bytes on Linux).
 Result<ThreadEnd> run_on_named_thread(std::string_view name, std::size_t stack_bytes, std::function<void()> body);
 
+// The platform's part: runs `body`, which throws nothing, on a new named thread and joins it.
+Status run_and_join_thread(std::string_view name, std::size_t stack_bytes, const std::function<void()>& body);
+
 }  // namespace qc

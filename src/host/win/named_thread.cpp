@@ -11,19 +11,8 @@
 namespace qc {
 namespace {
 
-struct ThreadStart {
-  std::function<void()> body;
-  ThreadEnd end = ThreadEnd::faulted;
-};
-
 DWORD WINAPI thread_main(LPVOID argument) {
-  auto* start = static_cast<ThreadStart*>(argument);
-  try {
-    start->body();
-    start->end = ThreadEnd::finished;
-  } catch (...) {
-    start->end = ThreadEnd::faulted;
-  }
+  (*static_cast<const std::function<void()>*>(argument))();
   return 0;
 }
 
@@ -37,18 +26,16 @@ void describe(HANDLE thread, std::string_view name) {
 
 }  // namespace
 
-Result<ThreadEnd> run_on_named_thread(std::string_view name, std::size_t stack_bytes,
-                                      std::function<void()> body) {
-  ThreadStart start{std::move(body)};
+Status run_and_join_thread(std::string_view name, std::size_t stack_bytes, const std::function<void()>& body) {
   // Without STACK_SIZE_PARAM_IS_A_RESERVATION the size is only the first commit, and the stack
   // keeps the executable's default reservation (1 MiB). Suspended, so the name is there from the start.
-  UniqueHandle thread(CreateThread(nullptr, stack_bytes, thread_main, &start,
+  UniqueHandle thread(CreateThread(nullptr, stack_bytes, thread_main, const_cast<std::function<void()>*>(&body),
                                    CREATE_SUSPENDED | STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
   if (!thread) return Error{last_error_text()};
   describe(thread.get(), name);
   ResumeThread(thread.get());
   WaitForSingleObject(thread.get(), INFINITE);
-  return start.end;
+  return success();
 }
 
 }  // namespace qc
