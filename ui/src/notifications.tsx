@@ -11,6 +11,9 @@ export function NotificationHost() {
       autoClose={4000}
       // Each notification keeps its own timer: resting on one pauses that one alone.
       pauseResetOnHover="notification"
+      // A stray sideways wheel or swipe would close it unread: only the time-out and the close button do.
+      allowScrollDismiss={false}
+      allowDragDismiss={false}
     />
   );
 }
