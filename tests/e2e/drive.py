@@ -166,9 +166,15 @@ class Program:
 
     def page_text(self):
         """Everything selectable on the page, as the clipboard's plain text; leaves nothing selected."""
-        self.click(QUIET_POINT)
-        self._tool("xdotool", "key", "--clearmodifiers", "ctrl+a", "ctrl+c", check=True)
-        text = self._tool("xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING").stdout
+        text = b""
+        # On a loaded machine the copy can land after xclip has asked for the clipboard: ask again.
+        for _ in range(5):
+            self.click(QUIET_POINT)
+            self._tool("xdotool", "key", "--clearmodifiers", "ctrl+a", "ctrl+c", check=True)
+            text = self._tool("xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING").stdout
+            if text:
+                break
+            time.sleep(0.5)
         # Clears the selection, so screenshots never show it; elsewhere, or the two clicks would make a
         # double click, which keeps it.
         self.click(BACKGROUND_POINT)
