@@ -9,8 +9,8 @@ namespace qc {
 
 Status check_event_name(std::string_view event) {
   auto allowed = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '/' ||
-           c == ':' || c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '/' || c == ':' || c == '_';
   };
   if (event.empty() || !std::all_of(event.begin(), event.end(), allowed)) {
     return Error{"Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."};
@@ -53,15 +53,24 @@ Result<std::uint32_t> EventRegistry::listen(std::string_view webview_label, std:
   return Error{"webview not found: " + std::string(webview_label)};
 }
 
-Status EventRegistry::unlisten(std::string_view webview_label, std::string_view event, std::uint32_t event_id) {
+Status EventRegistry::unlisten(std::string_view webview_label, std::string_view event,
+                               std::uint32_t event_id) {
   if (auto valid = check_event_name(event); !valid) return valid;
   std::lock_guard lock(mutex_);
   for (auto& webview : webviews_) {
     if (webview.label != webview_label) continue;
-    std::erase_if(webview.listeners,
-                  [&](const Listener& listener) { return listener.event == event && listener.event_id == event_id; });
+    std::erase_if(webview.listeners, [&](const Listener& listener) {
+      return listener.event == event && listener.event_id == event_id;
+    });
   }
   return success();
+}
+
+void EventRegistry::drop_listeners(std::string_view webview_label) {
+  std::lock_guard lock(mutex_);
+  for (auto& webview : webviews_) {
+    if (webview.label == webview_label) webview.listeners.clear();
+  }
 }
 
 void EventRegistry::emit(std::string_view event, std::string payload_json) noexcept {

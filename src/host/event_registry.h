@@ -32,8 +32,13 @@ class EventRegistry : public EventEmitter {
   void attach_webview(std::string label, ScriptSink sink);
 
   // The event id of the new subscription.
-  Result<std::uint32_t> listen(std::string_view webview_label, std::string_view event, std::uint32_t handler_id);
+  Result<std::uint32_t> listen(std::string_view webview_label, std::string_view event,
+                               std::uint32_t handler_id);
   Status unlisten(std::string_view webview_label, std::string_view event, std::uint32_t event_id);
+
+  // Forgets every listener of the web view: its page has gone (a reload, another page of the app),
+  // and with it the handlers they name.
+  void drop_listeners(std::string_view webview_label);
 
   // thread_safe: posts one script per handler to the main thread, in the order of emission; a
   // line nobody listens to is dropped.

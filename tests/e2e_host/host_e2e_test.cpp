@@ -69,9 +69,12 @@ class HostE2e : public ::testing::Test {
     fs::create_directories(desktop_);
     fs::create_directories(root_ / ".config");
     std::ofstream(root_ / ".config" / "user-dirs.dirs") << "# test\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n";
-    env_ = {"HOME=" + root_.string(), "XDG_CONFIG_HOME=" + (root_ / ".config").string(),
-            "XDG_DATA_HOME=" + (root_ / ".local/share").string(), "XDG_CACHE_HOME=" + (root_ / ".cache").string(),
-            "XDG_RUNTIME_DIR=" + root_.string(), "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
+    env_ = {"HOME=" + root_.string(),
+            "XDG_CONFIG_HOME=" + (root_ / ".config").string(),
+            "XDG_DATA_HOME=" + (root_ / ".local/share").string(),
+            "XDG_CACHE_HOME=" + (root_ / ".cache").string(),
+            "XDG_RUNTIME_DIR=" + root_.string(),
+            "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
   }
 
   void TearDown() override {
@@ -116,10 +119,18 @@ TEST_F(HostE2e, FixturePageDrivesTheBridge) {
 
   fs::path results_file = desktop_ / "results.json";
   auto deadline = std::chrono::steady_clock::now() + 90s;
-  while (!fs::exists(results_file) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(100ms);
+  int status = 0;
+  while (!fs::exists(results_file) && std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(app_, &status, WNOHANG) == app_) {
+      app_ = -1;
+      FAIL() << "the program ended before the page reported, status " << status;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
   ASSERT_TRUE(fs::exists(results_file)) << "the fixture page never reported";
   std::this_thread::sleep_for(200ms);
   auto results = nlohmann::json::parse(read_text(results_file));
+  EXPECT_EQ(waitpid(app_, &status, WNOHANG), 0) << "the program ended, status " << status;
 
   EXPECT_TRUE(results["listen"]["ok"].is_number_unsigned()) << results.dump();
   EXPECT_EQ(results["unknown"]["err"], "Command Get_system_info not found");
@@ -138,6 +149,34 @@ TEST_F(HostE2e, FixturePageDrivesTheBridge) {
   EXPECT_EQ(results["hostile_intact"], true);
   EXPECT_EQ(results["pwned"], false);
   EXPECT_EQ(results["check"]["ok"], "number") << results.dump();
+  EXPECT_EQ(results["navigation"], "reload");
+
+  const std::string too_deep = "invalid args: the call's JSON is nested more than 512 levels deep";
+  EXPECT_EQ(results["deep_emit"]["err"], too_deep);
+  EXPECT_EQ(results["deep_title"]["err"], too_deep);
+  EXPECT_EQ(results["after_deep"]["ok"], "Quorvel Checker");
+
+  // JSON.stringify writes lone surrogates as escapes; the body is still JSON.
+  EXPECT_EQ(results["surrogate_emit"], nlohmann::json({{"ok", nullptr}}));
+  EXPECT_EQ(results["surrogate_line"], true);
+  EXPECT_EQ(results["surrogate_check"]["ok"], "number") << results["surrogate_check"].dump();
+
+  EXPECT_EQ(
+      results["jsonfoo"]["err"],
+      "invalid args `customScripts` for command `get_system_info`: command get_system_info expected a value "
+      "for key customScripts but the IPC call used a bytes payload");
+  EXPECT_EQ(results["json_parameters"]["ok"], desktop_.string());
+
+  // Only the app's bridge script may call: not a request of its own page made without it, nor a
+  // sandboxed frame of the app's own origin.
+  EXPECT_EQ(results["keyless_app"]["err"], "Command get_system_info not allowed by ACL");
+  EXPECT_EQ(results["keyless_write"]["err"], "Command plugin:fs|write_text_file not allowed by ACL");
+  EXPECT_FALSE(fs::exists(desktop_ / "keyless.txt"));
+  EXPECT_EQ(results["sandboxed"]["ok"], "sent");
+  EXPECT_FALSE(fs::exists(desktop_ / "sandboxed.txt"));
+  EXPECT_FALSE(fs::exists(desktop_ / "sandboxed-cors.txt"));
+  EXPECT_EQ(results["spied"]["ok"], "0.8.0");
+  EXPECT_EQ(results["key_seen"], nlohmann::json::array()) << "the page saw the call key";
   ASSERT_TRUE(results["lines"].is_array());
   EXPECT_GT(results["lines"].size(), 1u) << "the check sent no log line";
   for (const auto& line : results["lines"]) {

@@ -8,6 +8,9 @@ namespace {
 
 constexpr std::string_view kBody = R"js(
   if (window.__QUORVEL__) return;
+  // Taken before any script of the page runs: a fetch the page puts in later never sees the key.
+  var send = window.fetch.bind(window);
+  var newRecord = Object.create.bind(Object, null);
   var callbacks = new Map();
   function transformCallback(callback, once) {
     var id;
@@ -18,22 +21,34 @@ constexpr std::string_view kBody = R"js(
   function unregisterCallback(id) { callbacks.delete(id); }
   function invoke(cmd, args, options) {
     if (args === undefined) args = {};
-    var headers = {};
+    // No prototype: a setter the page puts on Object.prototype never sees a header.
+    var headers = newRecord();
+    var typeGiven = false;
+    function take(key, value) {
+      var name = String(key).toLowerCase();
+      if (name === KEY_HEADER) return;
+      if (name === 'content-type') typeGiven = true;
+      headers[key] = String(value);
+    }
     var given = (options && options.headers) || {};
     if (typeof Headers !== 'undefined' && given instanceof Headers) {
-      given.forEach(function (value, key) { headers[key] = value; });
+      given.forEach(function (value, key) { take(key, value); });
     } else {
-      Object.keys(given).forEach(function (key) { headers[key] = String(given[key]); });
+      Object.keys(given).forEach(function (key) { take(key, given[key]); });
     }
     var body;
+    var type;
     if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
       body = args;
-      headers['Content-Type'] = 'application/octet-stream';
+      type = 'application/octet-stream';
     } else {
       body = JSON.stringify(args);
-      headers['Content-Type'] = 'application/json';
+      type = 'application/json';
     }
-    return fetch(ORIGIN + '/' + encodeURIComponent(String(cmd)), { method: 'POST', body: body, headers: headers })
+    // A type the caller gives wins, so a JSON text can travel as bytes.
+    if (!typeGiven) headers['Content-Type'] = type;
+    headers[KEY_HEADER] = KEY;
+    return send(ORIGIN + '/' + encodeURIComponent(String(cmd)), { method: 'POST', body: body, headers: headers })
       .then(function (response) {
         return response.text().then(function (text) {
           var value = text === '' ? null : JSON.parse(text);
@@ -58,11 +73,16 @@ constexpr std::string_view kBody = R"js(
 
 }  // namespace
 
-std::string bridge_script(std::string_view origin) {
+std::string bridge_script(std::string_view origin, std::string_view call_key) {
   std::string script = "(function () {\n  var ORIGIN = ";
   append_json_string(script, origin);
   script += ";\n  var DELIVER = ";
   append_json_string(script, kEventDeliveryFunction);
+  script += ";\n  var KEY_HEADER = ";
+  append_json_string(script, kCallKeyHeader);
+  // A local of this closure, not a property of the window: page scripts cannot reach it.
+  script += ";\n  var KEY = ";
+  append_json_string(script, call_key);
   script += ";";
   script += kBody;
   return script;

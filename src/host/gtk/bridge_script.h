@@ -6,8 +6,8 @@
 
 namespace qc {
 
-// Calls travel as POST requests to `origin`, the app's own scheme, so the native side reads the
-// caller's origin from the request rather than from anything the script says.
-std::string bridge_script(std::string_view origin);
+// Calls travel as POST requests to `origin`, the app's own scheme, each with `call_key` in its
+// kCallKeyHeader; the key stays inside the script's closure.
+std::string bridge_script(std::string_view origin, std::string_view call_key);
 
 }  // namespace qc

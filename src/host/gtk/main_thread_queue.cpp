@@ -5,6 +5,7 @@
 #include <deque>
 #include <mutex>
 
+#include "host/callback_guard.h"
 #include "host/window_system.h"
 
 namespace qc {
@@ -25,12 +26,13 @@ class GlibMainThread : public MainThread {
   static gboolean drain(gpointer self_pointer) {
     auto* self = static_cast<GlibMainThread*>(self_pointer);
     std::deque<std::function<void()>> batch;
-    {
+    run_guarded("taking the main thread's work", [&] {
       std::lock_guard lock(self->mutex_);
       batch.swap(self->queue_);
       self->scheduled_ = false;
-    }
-    for (auto& work : batch) work();
+    });
+    // One faulting item must not take the rest of the batch, or the loop, with it.
+    for (auto& work : batch) run_guarded("work posted to the main thread", work);
     return G_SOURCE_REMOVE;
   }
 

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "host/app.h"
+#include "host/callback_guard.h"
 #include "host/gtk/bridge_script.h"
+#include "host/gtk/random_call_key.h"
 #include "host/gtk/scheme_handler.h"
 #include "host/uri_origin.h"
 
@@ -73,19 +75,35 @@ class GtkWindowQueries : public WindowQueries {
 
 // The window never leaves the app: other origins go to the opener (through the page's click
 // script) or nowhere.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+bool may_go_ahead(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return false;
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return true;
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-  WebKitURIRequest* request =
-      webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(navigation));
+  WebKitURIRequest* request = webkit_navigation_action_get_request(
+      webkit_navigation_policy_decision_get_navigation_action(navigation));
   const char* uri = webkit_uri_request_get_uri(request);
-  if (uri && uri_origin(uri) == kAppOrigin) return FALSE;
+  return uri && uri_origin(uri) == kAppOrigin;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer) {
+  bool go_ahead = false;  // a fault refuses the navigation
+  run_guarded("the navigation decision", [&] { go_ahead = may_go_ahead(decision, type); });
+  if (go_ahead) return FALSE;  // WebKit's own handling
   webkit_policy_decision_ignore(decision);
   return TRUE;
+}
+
+// A new document replaces the page, and the old page's handlers are gone with it. Committed rather
+// than started: a navigation that is refused or fails before it commits leaves the old page, and its
+// listeners, in place. The new page's first call travels behind the commit notice, so it is never
+// dropped.
+void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer app_pointer) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  run_guarded("dropping the listeners of the page that went", [&] {
+    const char* label = static_cast<const char*>(g_object_get_data(G_OBJECT(web_view), "qc-label"));
+    static_cast<App*>(app_pointer)->events().drop_listeners(label ? label : "");
+  });
 }
 
 WebKitWebContext* create_web_context(const AppContext& context) {
@@ -98,15 +116,17 @@ WebKitWebContext* create_web_context(const AppContext& context) {
   return web_context;
 }
 
-WebKitUserContentManager* create_content_manager(const App& app) {
+WebKitUserContentManager* create_content_manager(const App& app, std::string_view call_key) {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
-  std::vector<std::string> scripts{bridge_script(kAppOrigin)};
+  // The top frame only: the call key must not reach any other frame.
+  std::vector<std::string> scripts{bridge_script(kAppOrigin, call_key)};
   for (const auto& plugin : app.plugins()) {
     if (auto script = plugin->initialization_script(); !script.empty()) scripts.push_back(std::move(script));
   }
   for (const auto& source : scripts) {
-    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
   }
@@ -116,12 +136,14 @@ WebKitUserContentManager* create_content_manager(const App& app) {
 void set_icon(GtkWindow* window, std::span<const std::uint8_t> rgba) {
   if (rgba.size() != 16 * 16 * 4) return;
   // The pixels stay in the executable's read-only data; the pixbuf only refers to them.
-  GdkPixbuf* icon = gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, 16, 16, 16 * 4, nullptr, nullptr);
+  GdkPixbuf* icon =
+      gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, 16, 16, 16 * 4, nullptr, nullptr);
   gtk_window_set_icon(window, icon);
   g_object_unref(icon);
 }
 
-Status create_window(App& app, WebKitWebContext* web_context, const WindowConfig& config, GtkWindowQueries& queries) {
+Status create_window(App& app, WebKitWebContext* web_context, std::string_view call_key,
+                     const WindowConfig& config, GtkWindowQueries& queries) {
   GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (widget == nullptr) return Error{"failed to create the window " + config.label};
   GtkWindow* window = GTK_WINDOW(widget);
@@ -136,7 +158,7 @@ Status create_window(App& app, WebKitWebContext* web_context, const WindowConfig
   if (config.x && config.y) gtk_window_move(window, static_cast<int>(*config.x), static_cast<int>(*config.y));
   set_icon(window, app.context().default_window_icon_rgba);
 
-  WebKitUserContentManager* manager = create_content_manager(app);
+  WebKitUserContentManager* manager = create_content_manager(app, call_key);
   GtkWidget* view_widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
                                                    "user-content-manager", manager, nullptr));
   g_object_unref(manager);
@@ -148,6 +170,7 @@ Status create_window(App& app, WebKitWebContext* web_context, const WindowConfig
   webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));
   if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
   g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), &app);
 
   app.events().attach_webview(config.label, [web_view](const std::string& script) {
     webkit_web_view_evaluate_javascript(web_view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
@@ -176,18 +199,21 @@ Status run_window_system(App& app) {
     if (display == nullptr) display = std::getenv("DISPLAY");
     return Error{std::string("cannot open display: ") + (display ? display : "")};
   }
+  auto call_key = random_call_key();
+  if (!call_key) return Error{call_key.error()};
   WebKitWebContext* web_context = create_web_context(app.context());
-  register_app_scheme(web_context, app);
+  register_app_scheme(web_context, app, call_key.value());
   static GtkWindowQueries queries;
   app.set_window_queries(&queries);
   for (const auto& window : app.context().config.windows) {
     if (!window.create) continue;
-    if (auto created = create_window(app, web_context, window, queries); !created) return created;
+    if (auto created = create_window(app, web_context, call_key.value(), window, queries); !created)
+      return created;
   }
   gtk_main();
   // Workers may still be inside a check: end here without tearing down what they use.
   std::fflush(nullptr);
-  std::_Exit(0);
+  std::quick_exit(0);
 }
 
 }  // namespace qc
