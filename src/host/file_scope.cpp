@@ -32,23 +32,25 @@ std::string pattern_text(const fs::path& path) {
   }
 }
 
-std::string expand(std::string_view pattern, const std::string& desktop) {
+// The Desktop's name goes in as literal text: a folder named "De*sk" must not admit "DeXYsk".
+GlobPattern expand(std::string_view pattern, const std::string& desktop) {
   constexpr std::string_view variable = "$DESKTOP";
-  std::string out;
+  GlobPattern out;
   while (true) {
     auto at = pattern.find(variable);
-    out.append(pattern.substr(0, at));
+    out.pattern(pattern.substr(0, at));
     if (at == std::string_view::npos) return out;
-    out += desktop;
+    out.literal(desktop);
     pattern.remove_prefix(at + variable.size());
   }
 }
 
-bool matches_any(const std::vector<nlohmann::json>& entries, const std::string& path, const std::string& desktop) {
+bool matches_any(const std::vector<nlohmann::json>& entries, const std::string& path,
+                 const std::string& desktop) {
   for (const auto& entry : entries) {
     auto it = entry.find("path");
     if (it == entry.end() || !it->is_string()) continue;
-    if (glob_match(expand(it->get_ref<const std::string&>(), desktop), path, '/')) return true;
+    if (expand(it->get_ref<const std::string&>(), desktop).matches(path, '/')) return true;
   }
   return false;
 }

@@ -1,20 +1,27 @@
 // The host's dispatch as the page meets it: routing, refusals, plugin commands and their texts,
 // events, and the descriptor the program starts with.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 
 #include "app/app_context.h"
 #include "app/invoke_handler.h"
 #include "core/json_string.h"
 #include "host/app.h"
+#include "host/call_body.h"
 #include "host/event_registry.h"
 #include "core/percent_decode.h"
 #include "host/plugins/plugins.h"
@@ -177,10 +184,17 @@ TEST_F(Bridge, ResolvesTheDesktopAndRejectsUnknownFolders) {
   Reply desktop = call("plugin:path|resolve_directory", nlohmann::json{{"directory", 18}});
   ASSERT_TRUE(desktop.resolved) << desktop.body;
   EXPECT_EQ(nlohmann::json::parse(desktop.body), desktop_.string());
-  for (int number : {0, 24, -1}) {
+  // Numbers beyond int's range name no folder either; 2^32 + 18 must not wrap round to the Desktop.
+  for (const nlohmann::json& number :
+       {nlohmann::json(0), nlohmann::json(24), nlohmann::json(-1), nlohmann::json(4294967314),
+        nlohmann::json(-4294967278), nlohmann::json(18446744073709551615u)}) {
     Reply unknown = call("plugin:path|resolve_directory", nlohmann::json{{"directory", number}});
-    EXPECT_EQ(unknown.error(), "unknown path");
+    EXPECT_EQ(unknown.error(), "unknown path") << number;
+    EXPECT_EQ(write("report.json", RawBody{'x'}, nlohmann::json{{"baseDir", number}}.dump()).error(),
+              "unknown path")
+        << number;
   }
+  EXPECT_FALSE(fs::exists(desktop_ / "report.json"));
   EXPECT_FALSE(call("plugin:path|resolve_directory", nlohmann::json{{"directory", "18"}}).resolved);
 }
 
@@ -199,6 +213,13 @@ TEST_F(Bridge, WritesTheReportFromRawBytesOrAJsonArray) {
 
   EXPECT_TRUE(write((desktop_ / "absolute.json").string(), RawBody{'a'}, "not json").resolved);
   EXPECT_EQ(read_text(desktop_ / "absolute.json"), "a");
+
+  // An options header nested too deep is unreadable, so it counts as none: its baseDir is not read.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  EXPECT_TRUE(write((desktop_ / "deep.json").string(), RawBody{'d'}, deep).resolved);
+  Reply deep_base = write("deep.json", RawBody{'e'}, R"({"x":)" + deep + R"(,"baseDir":18})");
+  EXPECT_EQ(deep_base.error(), "forbidden path: " + (fs::current_path() / "deep.json").string());
+  EXPECT_EQ(read_text(desktop_ / "deep.json"), "d");
 }
 
 TEST_F(Bridge, WriteTextFileErrorTexts) {
@@ -206,6 +227,8 @@ TEST_F(Bridge, WriteTextFileErrorTexts) {
   EXPECT_EQ(call("plugin:fs|write_text_file", RawBody{'x'}, {{"options", R"({"baseDir":18})"}}).error(),
             "missing file path");
   EXPECT_EQ(write("%FF%FE.json", RawBody{'x'}).error(), "path is not a valid UTF-8");
+  EXPECT_EQ(write("report.json%00.txt", RawBody{'x'}).error(), "path must not contain a NUL character");
+  EXPECT_FALSE(fs::exists(desktop_ / "report.json"));
   EXPECT_EQ(write("report.json", nlohmann::json::object()).error(), "unexpected invoke body");
   EXPECT_EQ(write("report.json", nlohmann::json::array({1, 256})).error(), "unexpected invoke body");
   EXPECT_EQ(write("report.json", nlohmann::json::array({-1})).error(), "unexpected invoke body");
@@ -230,6 +253,105 @@ TEST_F(Bridge, WriteTextFileErrorTexts) {
   fs::create_symlink(home_ / "outside.json", target);  // dangling: writing would create it outside
   EXPECT_TRUE(write("report.json", RawBody{'x'}).error().starts_with("failed to open file at path: " + target));
   EXPECT_FALSE(fs::exists(home_ / "outside.json"));
+}
+
+// A tmpfs of 128 KiB over a folder for one test, so that a disk can run full.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const fs::path& folder) : folder_(folder) {
+    if (::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=128k") != 0) error_ = std::strerror(errno);
+  }
+  ~SmallDisk() {
+    if (error_.empty()) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  const std::string& error() const { return error_; }
+
+ private:
+  fs::path folder_;
+  std::string error_;
+};
+
+// Runs as another user until it goes; glibc switches every thread of the process.
+class EffectiveUser {
+ public:
+  explicit EffectiveUser(uid_t user) : saved_(geteuid()) {
+    EXPECT_EQ(seteuid(user), 0) << std::strerror(errno);
+  }
+  ~EffectiveUser() {
+    if (seteuid(saved_) != 0) std::abort();  // the tests after this one must not run as that user
+  }
+  EffectiveUser(const EffectiveUser&) = delete;
+  EffectiveUser& operator=(const EffectiveUser&) = delete;
+
+ private:
+  uid_t saved_;
+};
+
+std::vector<std::string> entry_names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void fill_disk(const fs::path& file) {
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  const std::string block(4096, 'f');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  ::close(fd);
+}
+
+TEST_F(Bridge, AFailedSaveLeavesThePreviousReportWhole) {
+  SmallDisk disk(desktop_);
+  if (!disk.error().empty()) GTEST_SKIP() << "cannot mount a tmpfs over the Desktop: " << disk.error();
+  const fs::path report = desktop_ / "report.json";
+  const std::string old_report(20 * 1024, 'o'), new_report(100 * 1024, 'n');
+  const RawBody new_bytes(new_report.begin(), new_report.end());
+  std::ofstream(report, std::ios::binary) << old_report;
+  ASSERT_EQ(chmod(report.c_str(), 0640), 0);
+  fill_disk(desktop_ / "filler");
+
+  EXPECT_EQ(write("report.json", new_bytes).error(),
+            "failed to write bytes to file at path: " + report.string() +
+                " with error: No space left on device (os error 28)");
+  EXPECT_TRUE(read_text(report) == old_report)
+      << "the report now holds " << read_text(report).size() << " bytes";
+  EXPECT_EQ(entry_names(desktop_), (std::vector<std::string>{"filler", "report.json"}));
+
+  // With room again the report is replaced whole and keeps its mode; a new file gets a plain create's.
+  fs::remove(desktop_ / "filler");
+  Reply saved = write("report.json", new_bytes);
+  ASSERT_TRUE(saved.resolved) << saved.body;
+  EXPECT_TRUE(read_text(report) == new_report)
+      << "the report now holds " << read_text(report).size() << " bytes";
+  EXPECT_EQ(fs::status(report).permissions(), fs::perms(0640));
+  const mode_t saved_mask = umask(027);
+  EXPECT_TRUE(write("new.json", RawBody{'x'}).resolved);
+  umask(saved_mask);
+  EXPECT_EQ(fs::status(desktop_ / "new.json").permissions(), fs::perms(0640));
+  EXPECT_EQ(entry_names(desktop_), (std::vector<std::string>{"new.json", "report.json"}));
+}
+
+// The file's own mode refuses the save, even though the Desktop itself would allow a rename over it.
+TEST_F(Bridge, AReadOnlyReportIsRefusedAndKept) {
+  const fs::path report = desktop_ / "report.json";
+  std::ofstream(report) << "kept";
+  ASSERT_EQ(chmod(report.c_str(), 0444), 0);
+  std::optional<EffectiveUser> user;
+  if (geteuid() == 0) {  // root writes through read-only modes, so the save runs as nobody
+    constexpr uid_t nobody = 65534;
+    for (const fs::path& path : {home_, desktop_, report}) ASSERT_EQ(chown(path.c_str(), nobody, nobody), 0);
+    user.emplace(nobody);
+  }
+  EXPECT_EQ(write("report.json", RawBody{'x'}).error(), "failed to open file at path: " + report.string() +
+                                                            " with error: Permission denied (os error 13)");
+  user.reset();
+  EXPECT_EQ(read_text(report), "kept");
+  EXPECT_EQ(entry_names(desktop_), std::vector<std::string>{"report.json"});
 }
 
 TEST_F(Bridge, AnswersTheAppIdentity) {
@@ -280,6 +402,51 @@ TEST_F(Bridge, LogLinesReachListenersInOrderAndHostileTextStaysData) {
 
   EXPECT_FALSE(call("plugin:event|listen", nlohmann::json{{"event", "lo g"}, {"handler", 1}}).resolved);
   EXPECT_FALSE(call("plugin:event|listen", nlohmann::json{{"event", "log"}, {"handler", -1}}).resolved);
+}
+
+TEST_F(Bridge, APageThatLoadsAgainLeavesNoListenerBehind) {
+  std::vector<std::string> other_scripts;
+  app_->events().attach_webview("other", [&](const std::string& script) { other_scripts.push_back(script); });
+  ASSERT_TRUE(app_->events().listen("main", "log", 1).ok());
+  ASSERT_TRUE(app_->events().listen("main", "log", 2).ok());
+  ASSERT_TRUE(app_->events().listen("other", "log", 3).ok());
+
+  app_->events().drop_listeners("main");
+  app_->emit("log", to_json_string("after the reload"));
+  main_thread_.run_all();
+  EXPECT_TRUE(scripts_.empty());
+  EXPECT_EQ(other_scripts.size(), 1u) << "another web view keeps its listeners";
+
+  // The new page's own subscription works as before.
+  Reply listen = call("plugin:event|listen", nlohmann::json{{"event", "log"}, {"handler", 4}});
+  ASSERT_TRUE(listen.resolved) << listen.body;
+  app_->emit("log", to_json_string("to the new page"));
+  main_thread_.run_all();
+  ASSERT_EQ(scripts_.size(), 1u);
+  EXPECT_EQ(scripts_[0],
+            event_delivery_script(4, "log", nlohmann::json::parse(listen.body).get<std::uint32_t>(),
+                                  to_json_string("to the new page")));
+}
+
+TEST_F(Bridge, BodiesAreReadAsThePageSentThem) {
+  ASSERT_TRUE(call("plugin:event|listen", nlohmann::json{{"event", "log"}, {"handler", 1}}).resolved);
+  auto body = [](std::string_view type, const std::string& text) {
+    auto read = read_call_body(type, RawBody(text.begin(), text.end()));
+    EXPECT_TRUE(read.ok()) << read.error();
+    return read.ok() ? std::move(read.value()) : InvokeBody{};
+  };
+  Reply lone = call("plugin:event|emit", body("application/json", R"({"event":"log","payload":"a\ud800b"})"));
+  ASSERT_TRUE(lone.resolved) << lone.body;
+  main_thread_.run_all();
+  ASSERT_EQ(scripts_.size(), 1u);
+  EXPECT_NE(scripts_[0].find("a\uFFFDb"), std::string::npos) << scripts_[0];
+
+  EXPECT_EQ(
+      call("plugin:path|resolve_directory", body("application/jsonfoo", R"({"directory":18})")).error(),
+      "invalid args `directory` for command `resolve_directory`: command arguments must be a JSON object");
+  Reply parameters =
+      call("plugin:path|resolve_directory", body("Application/JSON; charset=utf-8", R"({"directory":18})"));
+  EXPECT_TRUE(parameters.resolved) << parameters.body;
 }
 
 TEST(Descriptor, HoldsEveryValue) {

@@ -66,6 +66,14 @@ TEST(GlobMatch, StarStopsAtTheSeparatorOnlyWhenAsked) {
   EXPECT_FALSE(glob_match("main", "main2"));
 }
 
+TEST(GlobMatch, LiteralPiecesMatchOnlyThemselves) {
+  GlobPattern pattern;
+  pattern.literal("/a*b?").pattern("/*");
+  EXPECT_TRUE(pattern.matches("/a*b?/report.json", '/'));
+  EXPECT_FALSE(pattern.matches("/aXYb?/report.json", '/'));
+  EXPECT_FALSE(pattern.matches("/a*b?/sub/report.json", '/'));
+}
+
 class FsScope : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -86,23 +94,57 @@ class FsScope : public ::testing::Test {
 
 TEST_F(FsScope, AdmitsTheDesktopAndEntriesDirectlyInIt) {
   std::string d = desktop_.string();
-  for (std::string path : {d, d + "/report.json", d + "//report.json", d + "/./report.json", d + "/sub/../report.json",
-                           d + "/report.json/", d + "/.", d + "/new file ü.json"}) {
+  for (std::string path :
+       {d, d + "/report.json", d + "//report.json", d + "/./report.json", d + "/sub/../report.json",
+        d + "/report.json/", d + "/.", d + "/new file ü.json"}) {
     auto resolved = resolve_in_fs_scope(scope_, path, desktop_);
     ASSERT_TRUE(resolved.ok()) << path << ": " << resolved.error();
-    EXPECT_TRUE(resolved.value() == desktop_ || resolved.value().parent_path() == desktop_) << resolved.value();
+    EXPECT_TRUE(resolved.value() == desktop_ || resolved.value().parent_path() == desktop_)
+        << resolved.value();
   }
 }
 
 TEST_F(FsScope, RefusesEveryEscape) {
   std::string d = desktop_.string();
-  for (std::string path : {d + "/../secret.txt", d + "/..", d + "/sub/report.json", d + "/up/secret.txt",
-                           d + "/link.json", d + "/up/Desktop/../secret.txt", d + "x/report.json", d + "/sub/./../../x",
-                           root_.string() + "/secret.txt", std::string("relative/report.json"), std::string("/")}) {
+  for (std::string path :
+       {d + "/../secret.txt", d + "/..", d + "/sub/report.json", d + "/up/secret.txt", d + "/link.json",
+        d + "/up/Desktop/../secret.txt", d + "x/report.json", d + "/sub/./../../x",
+        root_.string() + "/secret.txt", std::string("relative/report.json"), std::string("/")}) {
     auto resolved = resolve_in_fs_scope(scope_, path, desktop_);
     ASSERT_FALSE(resolved.ok()) << path << " -> " << resolved.value();
     EXPECT_EQ(resolved.error(), "forbidden path: " + path);
   }
+}
+
+// A Desktop whose name holds pattern characters still admits only itself, never a look-alike.
+TEST(FsScopeDesktopName, PatternCharactersInTheFolderNameAreLiteral) {
+  char temporary[] = "/tmp/qc-scope-XXXXXX";
+  const fs::path root(mkdtemp(temporary));
+  const Scope scope = main_window_authority().global_scopes.at("fs");
+  const struct {
+    const char* desktop;
+    const char* look_alike;
+  } cases[] = {
+      {"De*sk", "DeNOTMYDESKsk"}, {"De*sk", "Desk"},   {"*", "Desktop"},       {"De**sk", "Dexxsk"},
+      {"De?sk", "DeXsk"},         {"De[sx]k", "Desk"}, {"De\\*sk", "De\\xsk"}, {"$DESKTOP", "$DESKTOPx"},
+  };
+  for (const auto& c : cases) {
+    const fs::path desktop = root / c.desktop;
+    const fs::path look_alike = root / c.look_alike;
+    fs::create_directories(desktop / "sub");
+    fs::create_directories(look_alike);
+    for (const fs::path& admitted : {desktop, desktop / "report.json"}) {
+      EXPECT_TRUE(resolve_in_fs_scope(scope, admitted, desktop).ok()) << admitted;
+    }
+    for (const fs::path& refused :
+         {look_alike / "report.json", look_alike, desktop / "sub" / "report.json"}) {
+      auto resolved = resolve_in_fs_scope(scope, refused, desktop);
+      EXPECT_FALSE(resolved.ok()) << c.desktop << ": " << refused;
+    }
+    fs::remove_all(desktop);
+    fs::remove_all(look_alike);
+  }
+  fs::remove_all(root);
 }
 
 TEST(XdgUserDirs, ReadsTheNamedFolder) {

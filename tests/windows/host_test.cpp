@@ -4,8 +4,10 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,13 @@ fs::path known_folder(const KNOWNFOLDERID& id) {
 std::string read_file(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::wstring> entry_names(const fs::path& folder) {
+  std::vector<std::wstring> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().wstring());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
@@ -76,6 +85,7 @@ TEST(FileWrite, ReplacesWholeFilesAndNamesThePathInItsErrors) {
   EXPECT_EQ(read_file(report), "{}");
   ASSERT_TRUE(write_file_bytes(report, {}, shown).ok());
   EXPECT_EQ(read_file(report), "");
+  EXPECT_EQ(entry_names(folder.path()), std::vector<std::wstring>{L"Bericht-ü.json"});
 
   // Held open without sharing, as another program holding the report would.
   const fs::path locked = folder.path() / L"gesperrt.json";
@@ -102,6 +112,32 @@ TEST(FileWrite, ReplacesWholeFilesAndNamesThePathInItsErrors) {
   }
   CloseHandle(holder);
   EXPECT_EQ(read_file(locked), "kept");
+}
+
+// The bytes go to a file beside the target first: a save that cannot replace the target leaves it
+// as it was and nothing beside it.
+TEST(FileWrite, AFailedReplaceKeepsTheOldFileAndItsAttributes) {
+  testing::TestFolder folder;
+  const fs::path report = folder.path() / L"report.json";
+  const std::string shown = *path_to_utf8(report);
+  std::ofstream(report) << "old";
+  ASSERT_TRUE(SetFileAttributesW(report.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(write_file_bytes(report, bytes_of("new"), shown).ok());
+  EXPECT_EQ(read_file(report), "new");
+  EXPECT_NE(GetFileAttributesW(report.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+
+  // Another program may write the file but not delete it, so it cannot be replaced.
+  HANDLE holder = CreateFileW(report.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  auto written = write_file_bytes(report, bytes_of("newer and longer"), shown);
+  CloseHandle(holder);
+  ASSERT_FALSE(written.ok());
+  EXPECT_TRUE(
+      written.error().starts_with("failed to write bytes to file at path: " + shown + " with error: "))
+      << written.error();
+  EXPECT_EQ(read_file(report), "new");
+  EXPECT_EQ(entry_names(folder.path()), std::vector<std::wstring>{L"report.json"});
 }
 
 TEST(FileScope, DesktopPatternsMatchBackslashPathsOneEntryDeep) {

@@ -5,7 +5,6 @@
 
 #include "core/json_string.h"
 #include "core/utf8_path.h"
-#include "host/base_directory.h"
 #include "host/plugins/plugin_args.h"
 #include "host/plugins/plugins.h"
 
@@ -29,7 +28,7 @@ class PathPlugin : public Plugin {
     auto path = optional_arg(invocation, command, "path");
     if (!path) return Error{path.error()};
     if (path.value() && !path.value()->is_string()) return Error{invalid_args_text("path", command, "expected a string")};
-    auto folder = resolve_base_directory(directory.value()->get<int>(), context.app.config.identifier);
+    auto folder = folder_by_number(*directory.value(), context.app.config.identifier);
     if (!folder) return Error{folder.error()};
     std::filesystem::path result = folder.value();
     if (path.value()) result /= path_from_utf8(path.value()->get_ref<const std::string&>());

@@ -1,12 +1,14 @@
 // The file plugin: writing a text file inside the window's file scope.
 #include <string>
 
+#include "core/percent_decode.h"
 #include "core/utf8_path.h"
 #include "core/utf8_repair.h"
 #include "host/base_directory.h"
+#include "host/call_body.h"
 #include "host/file_scope.h"
 #include "host/file_write.h"
-#include "core/percent_decode.h"
+#include "host/plugins/plugin_args.h"
 #include "host/plugins/plugins.h"
 
 namespace qc {
@@ -22,7 +24,8 @@ Result<RawBody> body_bytes(const InvokeBody& body) {
   RawBody bytes;
   bytes.reserve(json.size());
   for (const auto& element : json) {
-    if (!element.is_number_integer() || element.get<std::int64_t>() < 0 || element.get<std::int64_t>() > 255) {
+    if (!element.is_number_integer() || element.get<std::int64_t>() < 0 ||
+        element.get<std::int64_t>() > 255) {
       return Error{"unexpected invoke body"};
     }
     bytes.push_back(static_cast<std::uint8_t>(element.get<std::int64_t>()));
@@ -30,15 +33,16 @@ Result<RawBody> body_bytes(const InvokeBody& body) {
   return bytes;
 }
 
-// An absent or unreadable options header counts as no options.
-std::optional<int> base_dir_option(const Invocation& invocation) {
+// The integer `baseDir` of the options header. An absent or unreadable header counts as no options,
+// and so does one nested deeper than a call's body may be.
+std::optional<nlohmann::json> base_dir_option(const Invocation& invocation) {
   auto options = invocation.header("options");
-  if (!options) return std::nullopt;
+  if (!options || json_nesting_depth(*options) > kMaxCallJsonDepth) return std::nullopt;
   auto json = nlohmann::json::parse(*options, nullptr, false);
   if (!json.is_object()) return std::nullopt;
   auto base = json.find("baseDir");
   if (base == json.end() || !base->is_number_integer()) return std::nullopt;
-  return base->get<int>();
+  return std::move(*base);
 }
 
 class FsPlugin : public Plugin {
@@ -58,17 +62,20 @@ class FsPlugin : public Plugin {
     if (!header) return Error{"missing file path"};
     std::string decoded = percent_decode(*header);
     if (!is_valid_utf8(decoded)) return Error{"path is not a valid UTF-8"};
+    // The system would end the name at the first NUL: "report.json%00.txt" must not write "report.json".
+    if (decoded.find('\0') != std::string::npos) return Error{"path must not contain a NUL character"};
 
     std::filesystem::path target = path_from_utf8(decoded);
     if (auto base = base_dir_option(invocation)) {
-      auto folder = resolve_base_directory(*base, context.app.config.identifier);
+      auto folder = folder_by_number(*base, context.app.config.identifier);
       if (!folder) return Error{folder.error()};
       target = folder.value() / target;  // an absolute `path` stays as it is
     }
     target = std::filesystem::absolute(target);
     std::string shown = path_bytes(target);
 
-    auto desktop = resolve_base_directory(static_cast<int>(BaseDirectory::desktop), context.app.config.identifier);
+    auto desktop =
+        resolve_base_directory(static_cast<int>(BaseDirectory::desktop), context.app.config.identifier);
     auto scope_entry = context.app.authority.global_scopes.find("fs");
     if (!desktop || scope_entry == context.app.authority.global_scopes.end()) {
       return Error{"forbidden path: " + shown};
