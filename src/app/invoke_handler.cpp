@@ -1,17 +1,36 @@
 #include "app/invoke_handler.h"
 
+#include <exception>
 #include <memory>
+#include <string>
 
 #include "check/get_system_info.h"
 #include "model/custom_scripts_arg.h"
 #include "model/system_info_json.h"
 
 namespace qc {
+namespace {
+
+// Worker thread: a task that fails still settles its call, with the reason.
+void run_ipc_task(Invocation invocation) noexcept {
+  ReplyHandle reply = invocation.reply;
+  try {
+    get_system_info_ipc_task(std::move(invocation));
+  } catch (const std::exception& fault) {
+    reply.reject("command get_system_info failed: " + std::string(fault.what()));
+  } catch (...) {
+    reply.reject("command get_system_info failed: unknown error");
+  }
+}
+
+}  // namespace
 
 bool invoke_handler(Invocation& invocation) {
   if (invocation.command != "get_system_info") return false;
+  ReplyHandle reply = invocation.reply;
   auto task = std::make_shared<Invocation>(std::move(invocation));
-  task->app->spawn([task] { get_system_info_ipc_task(std::move(*task)); });
+  Status started = task->app->spawn([task] { run_ipc_task(std::move(*task)); });
+  if (!started) reply.reject("unable to start a thread for command get_system_info: " + started.error());
   return true;
 }
 

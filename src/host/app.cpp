@@ -28,7 +28,7 @@ Status App::run() { return run_window_system(*this); }
 
 void App::emit(std::string_view event, std::string payload_json) noexcept { events_.emit(event, std::move(payload_json)); }
 
-void App::spawn(std::function<void()> task) { workers_.spawn(std::move(task)); }
+Status App::spawn(std::function<void()> task) noexcept { return workers_.spawn(std::move(task)); }
 
 void App::dispatch(Invocation invocation) {
   invocation.app = this;

@@ -37,7 +37,7 @@ class App : public AppHandle {
   void set_window_queries(const WindowQueries* windows) { windows_ = windows; }
 
   void emit(std::string_view event, std::string payload_json) noexcept override;
-  void spawn(std::function<void()> task) override;
+  Status spawn(std::function<void()> task) noexcept override;
 
  private:
   AppContext context_;
