@@ -6,19 +6,24 @@ set -euo pipefail
 default_packages=(
   build-essential cmake ninja-build pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev
-  libcurl4-openssl-dev libbrotli-dev nlohmann-json3-dev libssl-dev
+  libcurl4-openssl-dev libbrotli-dev nlohmann-json3-dev libssl-dev libblkid-dev
   libgtest-dev libgmock-dev googletest
-  xvfb xauth xdotool xclip x11-utils imagemagick librsvg2-bin icnsutils
+  xvfb xauth xdotool xclip x11-utils imagemagick librsvg2-bin icnsutils weston e2fsprogs openssl
   fonttools eot-utils fontforge woff2
   chromium python3 curl ca-certificates
-  g++-mingw-w64-x86-64-posix wine64
+  g++-mingw-w64-x86-64-posix wine64 g++-aarch64-linux-gnu qemu-user
 )
 if (($#)); then packages=("$@"); else packages=("${default_packages[@]}"); fi
 
+# A name without ":arch" means the build machine's own architecture (or "all"): with a foreign
+# architecture's twin installed (the arm64 tests), dpkg-query lists one line per architecture.
+native=$(dpkg --print-architecture)
 missing=()
 for package in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$package")
+  arch=$native
+  [[ "$package" == *:* ]] && arch=${package#*:}
+  lines=$(dpkg-query -W -f='${Status} ${Architecture}\n' "${package%%:*}" 2>/dev/null || true)
+  grep -qE "^install ok installed ($arch|all)\$" <<<"$lines" || missing+=("$package")
 done
 
 if ((${#missing[@]})); then

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -8,6 +9,7 @@
 #include "fakes.h"
 #include "loopback_server.h"
 #include "support/recording_emitter.h"
+#include "tls_loopback_server.h"
 
 namespace qc {
 namespace {
@@ -18,6 +20,7 @@ using testing::FakeProcessRunner;
 using testing::LoopbackServer;
 using testing::RecordingEmitter;
 using testing::ScratchFolder;
+using testing::TlsLoopbackServer;
 
 constexpr const char* kStart = "Let's start downloading your file! This may take a moment. ⏬";
 constexpr const char* kSaving = "Getting things ready. Saving your file... 💾";
@@ -226,6 +229,61 @@ TEST(DownloadLoopback, NoResponseIsANetworkError) {
     EXPECT_TRUE(saved.error().starts_with("Network error: ")) << saved.error();
     EXPECT_EQ(d.app.log_lines(), (std::vector<std::string>{kStart, kNoConnection})) << url;
     EXPECT_TRUE(std::filesystem::is_empty(d.scratch.path()));
+  }
+}
+
+std::string redirect_to(const std::string& location) {
+  return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
+// As WinHTTP: a redirect may lead from http to https, never from https back to plain http.
+TEST(DownloadLoopback, RedirectsMayMoveToTlsButNeverBackToPlainHttp) {
+  TlsLoopbackServer tls;
+  if (!tls.why_not().empty()) GTEST_SKIP() << "no HTTPS server for the test: " << tls.why_not();
+  std::atomic<int> plain_requests{0};
+  LoopbackServer plain([&](const std::string& path) {
+    ++plain_requests;
+    if (path == "/up/then-down.exe") return CannedReply{{redirect_to(tls.url("down.exe"))}};
+    if (path == "/up/tls.exe") return CannedReply{{redirect_to(tls.url("tls.exe"))}};
+    return route(path);
+  });
+  tls.serve("tls.exe", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\nConnection: close\r\n\r\nover tls!");
+  tls.serve("stays.exe", redirect_to("/tls.exe"));
+  tls.serve("down.exe", redirect_to(plain.url("/files/length.exe")));
+  tls.serve("down-upper-case.exe", redirect_to("HTTP" + plain.url("/files/length.exe").substr(4)));
+
+  const auto refusal = [](const std::string& url) {
+    return "Network error: error following redirect for url (" + url +
+           "): redirect from https to http refused";
+  };
+  const struct {
+    std::string url;
+    std::string refused;  // the failure text; empty when the download succeeds
+    int plain_requests;   // requests that reached the plain server
+  } cases[] = {
+      {tls.url("stays.exe"), "", 0},
+      {plain.url("/up/tls.exe"), "", 1},
+      {tls.url("down.exe"), refusal(tls.url("down.exe")), 0},
+      {tls.url("down-upper-case.exe"), refusal(tls.url("down-upper-case.exe")), 0},
+      {plain.url("/up/then-down.exe"), refusal(plain.url("/up/then-down.exe")), 1},
+  };
+  for (const auto& c : cases) {
+    plain_requests = 0;
+    RealDownload d;
+    Result<std::filesystem::path> saved = Error{""};
+    const auto why_not = testing::run_trusting(tls.certificate_path(),
+                                               [&] { saved = download_file(d.app, c.url, d.services); });
+    if (why_not) GTEST_SKIP() << *why_not;
+    if (c.refused.empty()) {
+      ASSERT_TRUE(saved) << c.url << ": " << saved.error();
+      EXPECT_EQ(read_file(*saved), "over tls!") << c.url;
+    } else {
+      ASSERT_FALSE(saved) << c.url;
+      EXPECT_EQ(saved.error(), c.refused);
+      EXPECT_EQ(d.app.log_lines(), (std::vector<std::string>{kStart, kNoConnection})) << c.url;
+      EXPECT_TRUE(std::filesystem::is_empty(d.scratch.path())) << c.url;
+    }
+    EXPECT_EQ(plain_requests, c.plain_requests) << c.url;
   }
 }
 

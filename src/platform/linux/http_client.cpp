@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,6 +26,39 @@ bool starts_with_no_case(std::string_view text, std::string_view prefix) {
   return true;
 }
 
+struct UrlFree {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct TextFree {
+  void operator()(char* text) const { curl_free(text); }
+};
+
+bool is_https(CURLU* url) {
+  char* scheme = nullptr;
+  if (curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) return false;
+  std::unique_ptr<char, TextFree> owned(scheme);
+  return curl_strequal(scheme, "https") != 0;
+}
+
+// As WinHTTP does: a redirect never leads from TLS to plain HTTP. The target is resolved against the
+// address of the request that answered, as libcurl itself resolves it; from TLS, a target that cannot
+// be resolved is refused too.
+bool leaves_tls(CURL* easy, std::string_view location) {
+  char* current = nullptr;
+  if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK || current == nullptr)
+    return false;
+  std::unique_ptr<CURLU, UrlFree> url(curl_url());
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, current, 0) != CURLUE_OK || !is_https(url.get())) {
+    return false;
+  }
+  const std::string target(location);
+  if (curl_url_set(url.get(), CURLUPART_URL, target.c_str(),
+                   CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE | CURLU_ALLOW_SPACE) != CURLUE_OK) {
+    return true;
+  }
+  return !is_https(url.get());
+}
+
 std::string_view header_value(std::string_view line, std::size_t name_length) {
   auto value = line.substr(name_length);
   while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
@@ -39,11 +73,11 @@ class Transfer {
  public:
   explicit Transfer(HttpReceiver& receiver) : receiver_(receiver) {}
 
-  bool on_header_line(std::string_view line) {
+  bool on_header_line(std::string_view line, CURL* easy) {
     if (head_delivered_) return true;  // trailers of a chunked body
     if (line.starts_with("HTTP/")) {
       head_ = HttpHead{};
-      has_location_ = false;
+      location_.clear();
       chunked_ = false;
       const auto blank = line.find(' ');
       if (blank != std::string_view::npos) {
@@ -53,7 +87,7 @@ class Transfer {
       return true;
     }
     if (starts_with_no_case(line, "location:")) {
-      has_location_ = !header_value(line, 9).empty();
+      location_ = header_value(line, 9);
     } else if (starts_with_no_case(line, "content-length:")) {
       const auto value = header_value(line, 15);
       std::uint64_t length = 0;
@@ -63,7 +97,11 @@ class Transfer {
       chunked_ = header_value(line, 18).find("chunked") != std::string_view::npos;
     } else if (line == "\r\n" || line == "\n") {
       const bool interim = head_.status >= 100 && head_.status < 200;
-      const bool followed = head_.status >= 300 && head_.status < 400 && has_location_;
+      const bool followed = head_.status >= 300 && head_.status < 400 && !location_.empty();
+      if (followed && leaves_tls(easy, location_)) {
+        refused_downgrade_ = true;
+        return false;
+      }
       if (!interim && !followed) return deliver_head();
     }
     return true;
@@ -93,6 +131,7 @@ class Transfer {
 
   bool head_delivered() const { return head_delivered_; }
   bool stopped() const { return stopped_; }
+  bool refused_downgrade() const { return refused_downgrade_; }
 
  private:
   bool deliver_head() {
@@ -108,10 +147,11 @@ class Transfer {
 
   HttpReceiver& receiver_;
   HttpHead head_;
-  bool has_location_ = false;
+  std::string location_;
   bool chunked_ = false;
   bool head_delivered_ = false;
   bool stopped_ = false;
+  bool refused_downgrade_ = false;
 };
 
 struct Callbacks {
@@ -122,7 +162,7 @@ struct Callbacks {
 size_t header_callback(char* data, size_t size, size_t count, void* user) {
   auto* callbacks = static_cast<Callbacks*>(user);
   const size_t length = size * count;
-  return callbacks->transfer->on_header_line(std::string_view(data, length)) ? length : 0;
+  return callbacks->transfer->on_header_line(std::string_view(data, length), callbacks->easy) ? length : 0;
 }
 
 size_t write_callback(char* data, size_t size, size_t count, void* user) {
@@ -167,6 +207,8 @@ class CurlHttpClient final : public HttpClient {
     set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     set(CURLOPT_FOLLOWLOCATION, 1L);
     set(CURLOPT_MAXREDIRS, 10L);
+    // No time-out on connecting: libcurl's 0 means its 300 s default, so the largest value it takes.
+    set(CURLOPT_CONNECTTIMEOUT_MS, std::numeric_limits<long>::max());
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     // The saved bytes are the bytes as sent.
@@ -184,6 +226,10 @@ class CurlHttpClient final : public HttpClient {
 
     code = curl_easy_perform(easy.get());
     if (transfer.stopped()) return {HttpEnd::stopped, {}};
+    if (transfer.refused_downgrade()) {
+      return {HttpEnd::no_response,
+              "error following redirect for url (" + address + "): redirect from https to http refused"};
+    }
     if (code != CURLE_OK) {
       return {transfer.head_delivered() ? HttpEnd::body_failed : HttpEnd::no_response,
               error_text(code, detail, url)};

@@ -1,4 +1,6 @@
-// The primary monitor's size through its own X connection, so any thread may ask (GDK may not).
+// The primary monitor's size: on X11 through its own X connection, so any thread may ask; elsewhere
+// (Wayland) through GDK on the main thread.
+#include "platform/linux/gdk_monitor.h"
 #include "platform/linux/linux_system_facts.h"
 
 // Last: Xlib defines macros such as Status and None that clash with our names.
@@ -51,6 +53,7 @@ std::optional<ScreenSize> randr_size(Display* display) {
 }  // namespace
 
 ScreenSize LinuxSystemFacts::primary_screen_size() {
+  if (auto size = gdk_monitor_size()) return *size;
   std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
   if (!display) return {};
   if (auto size = randr_size(display.get())) return *size;

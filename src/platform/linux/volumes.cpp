@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/linux/file_system_label.h"
 #include "platform/linux/linux_system_facts.h"
 #include "platform/linux/mountinfo.h"
 #include "platform/linux/text_file.h"
@@ -67,6 +68,12 @@ std::map<dev_t, std::string> labels_by_device() {
   return labels;
 }
 
+// udev's link where it has one (no device opened); else the file system itself, where we may read it.
+std::string label_of(dev_t device, const std::string& source, const std::map<dev_t, std::string>& by_label) {
+  if (auto link = by_label.find(device); link != by_label.end()) return link->second;
+  return read_file_system_label(device, source).value_or("");
+}
+
 }  // namespace
 
 Result<std::vector<RawVolume>> LinuxSystemFacts::volumes() {
@@ -98,9 +105,7 @@ Result<std::vector<RawVolume>> LinuxSystemFacts::volumes() {
     RawVolume volume;
     volume.mount_paths.push_back(std::move(mount.mount_point));
     volume.drive_type = drive_type_of(*disk);
-    auto label = labels.find(*device);
-    volume.identity =
-        VolumeIdentity{label == labels.end() ? std::string{} : label->second, mount.file_system};
+    volume.identity = VolumeIdentity{label_of(*device, mount.source, labels), mount.file_system};
     volumes.push_back(std::move(volume));
   }
   return volumes;

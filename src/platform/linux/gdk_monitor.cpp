@@ -1,0 +1,89 @@
+// GDK may only be used on the thread of GTK's main loop; the scan runs on a worker.
+#include "platform/linux/gdk_monitor.h"
+
+#include <condition_variable>
+#include <mutex>
+
+// Last: gdkx.h brings in Xlib, whose macros (Status, None) clash with our names.
+#include <gdk/gdk.h>
+#include <gdk/gdkx.h>
+
+namespace qc {
+
+namespace {
+
+// The program's window: GDK's first visible toplevel, so no help from the host is needed.
+GdkWindow* first_visible_toplevel(GdkDisplay* display) {
+  GList* windows = gdk_screen_get_toplevel_windows(gdk_display_get_default_screen(display));
+  GdkWindow* found = nullptr;
+  for (GList* item = windows; item != nullptr && found == nullptr; item = item->next) {
+    auto* window = static_cast<GdkWindow*>(item->data);
+    if (gdk_window_get_window_type(window) == GDK_WINDOW_TOPLEVEL && gdk_window_is_visible(window)) {
+      found = window;
+    }
+  }
+  g_list_free(windows);
+  return found;
+}
+
+// On the main thread only.
+std::optional<ScreenSize> read_monitor() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr || GDK_IS_X11_DISPLAY(display)) return std::nullopt;
+  GdkMonitor* monitor = nullptr;
+  if (GdkWindow* window = first_visible_toplevel(display)) {
+    monitor = gdk_display_get_monitor_at_window(display, window);
+  }
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return ScreenSize{};
+  GdkRectangle geometry{};
+  gdk_monitor_get_geometry(monitor, &geometry);
+  // The geometry is in application pixels; the scale factor turns them into the device's own.
+  const int scale = gdk_monitor_get_scale_factor(monitor);
+  if (geometry.width <= 0 || geometry.height <= 0 || scale <= 0) return ScreenSize{};
+  return ScreenSize{static_cast<std::uint64_t>(geometry.width) * static_cast<std::uint64_t>(scale),
+                    static_cast<std::uint64_t>(geometry.height) * static_cast<std::uint64_t>(scale)};
+}
+
+struct PostedRead {
+  std::mutex mutex;
+  std::condition_variable answered;
+  bool done = false;
+  std::optional<ScreenSize> size;
+};
+
+gboolean read_posted(gpointer data) noexcept {
+  auto* read = static_cast<PostedRead*>(data);
+  std::optional<ScreenSize> size = read_monitor();
+  // Notified under the lock: the waiting thread owns `read` and may free it as soon as it sees `done`.
+  std::lock_guard lock(read->mutex);
+  read->size = size;
+  read->done = true;
+  read->answered.notify_one();
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+std::optional<ScreenSize> gdk_monitor_size() {
+  GMainContext* context = g_main_context_default();
+  if (g_main_context_is_owner(context)) return read_monitor();
+  // Free to take: no main loop runs, so a posted read would never be answered (no GTK in the process).
+  if (g_main_context_acquire(context)) {
+    g_main_context_release(context);
+    return std::nullopt;
+  }
+  // An idle source rather than g_main_context_invoke, which runs the function right here whenever it
+  // can take the context itself.
+  PostedRead read;
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(source, &read_posted, &read, nullptr);
+  g_source_attach(source, context);
+  g_source_unref(source);
+  std::unique_lock lock(read.mutex);
+  read.answered.wait(lock, [&] { return read.done; });
+  return read.size;
+}
+
+}  // namespace qc
