@@ -22,6 +22,7 @@ summaries=()
 
 run_suite "native (ctest)" ctest --test-dir build --output-on-failure --timeout 600 -j "$(nproc)"
 run_suite "windows (ctest under wine)" bash scripts/windows-tests.sh
+run_suite "aarch64 (ctest under qemu)" bash scripts/aarch64-tests.sh
 run_suite "page (vitest)" bash -c 'cd ui && npx vitest run'
 run_suite "page in Chromium" bash -c 'cd ui && npm run test:browser'
 

@@ -1,4 +1,5 @@
-// The processor's CPUID instruction, the same on every x86-64 target.
+// The processor's CPUID leaves: the instruction itself on x86-64 (x86_64/); Linux on other processors
+// lays /proc/cpuinfo's vendor and brand into the leaves the scan reads (linux/no_cpuid/).
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The CPUID instruction itself, shared by Windows and Linux on x86-64.
 #include "platform/cpuid.h"
 
 #include <cpuid.h>
