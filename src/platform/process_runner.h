@@ -26,11 +26,13 @@ class ProcessRunner {
   virtual ~ProcessRunner() = default;
 
   // Standard input empty; both outputs read to their end (no deadlock); blocks until the child ends.
+  // The child, and whatever it starts, ends when this program ends, however it ends.
   virtual Result<CapturedProcess> run_captured(const std::filesystem::path& program,
                                                const std::vector<std::string>& arguments,
                                                ProcessOptions options) = 0;
 
-  // The child inherits our standard streams, environment and folder; gives its exit code.
+  // The child inherits our standard streams, environment and folder; gives its exit code. It is left
+  // to finish when this program ends first: a setup program stopped half-way is worse.
   virtual Result<int> run_inherited(const std::filesystem::path& program,
                                     const std::vector<std::string>& arguments) = 0;
 };

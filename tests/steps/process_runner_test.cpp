@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "fakes.h"
@@ -68,6 +75,117 @@ TEST(LinuxProcessRunner, ParallelRunsDoNotHoldEachOthersPipes) {
   auto result = quick.get();
   ASSERT_TRUE(result);
   EXPECT_EQ(result->standard_output, "ok\n");
+}
+
+TEST(LinuxProcessRunner, CapturedChildLeadsAGroupOfItsOwnAndTheSetupProgramStaysInOurs) {
+  auto captured =
+      system_process_runner().run_captured("bash", {"-c", "echo $$; cut -d' ' -f5 /proc/$$/stat"}, {});
+  ASSERT_TRUE(captured) << captured.error();
+  std::istringstream lines(captured->standard_output);
+  pid_t child = 0, group = 0;
+  ASSERT_TRUE(lines >> child >> group) << captured->standard_output;
+  EXPECT_EQ(group, child);
+  EXPECT_NE(group, ::getpgrp());
+
+  const std::string ours = std::to_string(::getpgrp());
+  auto inherited = system_process_runner().run_inherited(
+      "bash", {"-c", "test \"$(cut -d' ' -f5 /proc/$$/stat)\" = " + ours});
+  ASSERT_TRUE(inherited) << inherited.error();
+  EXPECT_EQ(*inherited, 0);
+}
+
+// A script that starts a long sleep, writes its own id and the sleep's to the file named by its first
+// argument, and waits for the sleep.
+constexpr const char* kLingering =
+    "sleep 100000 & echo \"$$ $!\" > \"$0.part\" && mv \"$0.part\" \"$0\"; wait";
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Gone, or a zombie left for whoever adopted it to reap.
+bool is_gone(pid_t pid) {
+  const std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
+  const auto name_end = stat.rfind(')');
+  if (name_end == std::string::npos || name_end + 2 >= stat.size()) return true;
+  return stat[name_end + 2] == 'Z' || stat[name_end + 2] == 'X';
+}
+
+bool gone_within_seconds(const std::vector<pid_t>& pids, int seconds) {
+  for (int tries = 0; tries <= seconds * 20; ++tries) {
+    bool gone = true;
+    for (pid_t pid : pids) gone = gone && is_gone(pid);
+    if (gone) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// Starts the lingering script on a thread of its own, as a check does, and returns once it runs (or
+// after half a minute).
+void start_lingering(bool captured, const std::filesystem::path& ids) {
+  std::thread([captured, ids] {
+    auto& runner = system_process_runner();
+    if (captured) {
+      (void)runner.run_captured("bash", {"-c", kLingering, ids.string()}, {});
+    } else {
+      (void)runner.run_inherited("bash", {"-c", kLingering, ids.string()});
+    }
+  }).detach();
+  for (int tries = 0; tries < 3000 && !std::filesystem::exists(ids); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// The wait status of a forked copy of this test that runs `body`, which ends it. Not a death test:
+// the setup program left running would hold the death test's pipe open.
+int status_of_forked(const std::function<void()>& body) {
+  std::fflush(nullptr);  // or the copy would write this test's output a second time
+  const pid_t child = ::fork();
+  if (child == 0) {
+    body();
+    ::_exit(99);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+TEST(LinuxProcessRunner, TheProgramsEndTakesItsCapturedChildrenAlongButNotTheSetupProgram) {
+  const struct {
+    const char* name;
+    bool captured;
+    std::function<void()> end;
+    std::function<bool(int)> ended;
+    bool children_end;
+  } cases[] = {
+      {"exit", true, [] { std::exit(0); }, ::testing::ExitedWithCode(0), true},
+      {"quick_exit", true, [] { std::quick_exit(0); }, ::testing::ExitedWithCode(0), true},
+      {"SIGTERM", true,
+       [] {
+         ::kill(::getpid(), SIGTERM);
+         for (;;) ::pause();
+       },
+       ::testing::KilledBySignal(SIGTERM), true},
+      {"setup program at exit", false, [] { std::exit(0); }, ::testing::ExitedWithCode(0), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder scratch;
+    const auto ids_file = scratch.path() / "ids";
+    const int status = status_of_forked([&] {
+      start_lingering(c.captured, ids_file);
+      c.end();
+    });
+    EXPECT_TRUE(c.ended(status)) << status;
+    std::istringstream words(read_text(ids_file));
+    pid_t script = 0, sleep = 0;
+    ASSERT_TRUE(words >> script >> sleep);
+    EXPECT_EQ(gone_within_seconds({script, sleep}, c.children_end ? 5 : 1), c.children_end);
+    ::kill(sleep, SIGKILL);
+    ::kill(script, SIGKILL);
+  }
 }
 
 TEST(ProgramLookup, FirstExecutableFileInFolderOrder) {

@@ -11,6 +11,7 @@
 #include "platform/windows/command_line.h"
 #include "platform/windows/module_path.h"
 #include "platform/windows/path_variable.h"
+#include "platform/windows/unique_handle.h"
 #include "platform/windows/wide_text.h"
 #include "test_folder.h"
 
@@ -18,6 +19,60 @@ namespace qc {
 namespace {
 
 std::filesystem::path test_folder() { return executable_path()->parent_path(); }
+
+std::wstring environment_variable(const wchar_t* name) {
+  wchar_t value[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
+  return length < MAX_PATH ? std::wstring(value, length) : std::wstring();
+}
+
+// This executable again, outside of any job of ours, playing `role` (see play_role).
+UniqueHandle start_self(const wchar_t* role) {
+  const auto self = *executable_path();
+  std::wstring command_line = windows_command_line(self.native(), {});
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  SetEnvironmentVariableW(L"QC_JOB_ROLE", role);
+  const bool started = CreateProcessW(self.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                      nullptr, &startup, &info);
+  SetEnvironmentVariableW(L"QC_JOB_ROLE", nullptr);
+  if (!started) return {};
+  CloseHandle(info.hThread);
+  return UniqueHandle(info.hProcess);
+}
+
+// The roles the job test starts this executable in, named by QC_JOB_ROLE: "captured" and "inherited"
+// run a "child" the way a check and the installation do; the child starts a "grandchild", writes both
+// ids to the file that QC_JOB_IDS names, and waits for ever, as the grandchild does.
+[[noreturn]] void play_role(const std::wstring& role) {
+  if (role == L"captured" || role == L"inherited") {
+    SetEnvironmentVariableW(L"QC_JOB_ROLE", L"child");
+    const auto self = *executable_path();
+    if (role == L"captured") {
+      (void)system_process_runner().run_captured(self, {}, {});
+    } else {
+      (void)system_process_runner().run_inherited(self, {});
+    }
+  } else if (role == L"child") {
+    const UniqueHandle grandchild = start_self(L"grandchild");
+    const std::filesystem::path ids = environment_variable(L"QC_JOB_IDS");
+    const std::filesystem::path part = ids.native() + L".part";
+    std::ofstream(part) << GetCurrentProcessId() << ' ' << GetProcessId(grandchild.get());
+    MoveFileExW(part.c_str(), ids.c_str(), MOVEFILE_REPLACE_EXISTING);
+    Sleep(INFINITE);
+  } else {
+    Sleep(INFINITE);
+  }
+  ExitProcess(0);
+}
+
+// Before the tests start: a copy started in a role plays it instead.
+[[maybe_unused]] const bool kRunsTests = [] {
+  const std::wstring role = environment_variable(L"QC_JOB_ROLE");
+  if (!role.empty()) play_role(role);
+  return true;
+}();
 
 // The fakes' "args" mode: each argument as length, colon, bytes.
 std::string framed(const std::vector<std::string>& arguments) {
@@ -129,6 +184,39 @@ TEST(ProcessRunner, InheritedRunQuotesThePathAndGivesTheExitCode) {
   expected += utf8_from_wide(setup.native());
   expected += "\" /S";
   EXPECT_EQ(line, expected);
+}
+
+TEST(ProcessJob, CapturedChildrenEndWithTheProgramThatRanThemAndTheSetupProgramStays) {
+  const struct {
+    const wchar_t* role;
+    bool children_end;
+  } cases[] = {{L"captured", true}, {L"inherited", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(utf8_from_wide(c.role));
+    testing::TestFolder folder;
+    const auto ids_file = folder.path() / "ids";
+    SetEnvironmentVariableW(L"QC_JOB_IDS", ids_file.c_str());
+    const UniqueHandle program = start_self(c.role);
+    SetEnvironmentVariableW(L"QC_JOB_IDS", nullptr);
+    ASSERT_TRUE(program);
+    for (int tries = 0; tries < 600 && !std::filesystem::exists(ids_file); ++tries) Sleep(50);
+    std::ifstream ids(ids_file);
+    DWORD child_id = 0, grandchild_id = 0;
+    ASSERT_TRUE(ids >> child_id >> grandchild_id) << "the child never reported";
+    const UniqueHandle child(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, child_id));
+    const UniqueHandle grandchild(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, grandchild_id));
+    ASSERT_TRUE(child && grandchild);
+
+    // The hardest end: no code of the program runs any more.
+    TerminateProcess(program.get(), 1);
+    ASSERT_EQ(WaitForSingleObject(program.get(), 10000), WAIT_OBJECT_0);
+    const DWORD wait = c.children_end ? 10000 : 500;
+    const DWORD expected = c.children_end ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+    EXPECT_EQ(WaitForSingleObject(child.get(), wait), expected);
+    EXPECT_EQ(WaitForSingleObject(grandchild.get(), wait), expected);
+    TerminateProcess(child.get(), 1);
+    TerminateProcess(grandchild.get(), 1);
+  }
 }
 
 TEST(CommandLine, QuotesOnlyWhereTheParserNeedsIt) {

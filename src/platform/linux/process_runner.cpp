@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/linux/child_groups.h"
 #include "platform/linux/errno_text.h"
 #include "platform/program_lookup.h"
 
@@ -73,9 +74,13 @@ class SpawnActions {
   bool ok_ = false;
 };
 
+// A captured child leads a process group of its own, which the program's end takes along with every
+// process the child started. The setup program stays in ours, left to finish.
+enum class ChildGroup { own, ours };
+
 class SpawnAttributes {
  public:
-  SpawnAttributes() {
+  explicit SpawnAttributes(ChildGroup group) {
     ok_ = posix_spawnattr_init(&attributes_) == 0;
     if (!ok_) return;
     // A child starts with default signal handling and nothing blocked, whatever this thread has.
@@ -84,9 +89,12 @@ class SpawnAttributes {
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     sigemptyset(&none);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (group == ChildGroup::own) flags |= POSIX_SPAWN_SETPGROUP;
     ok_ = posix_spawnattr_setsigdefault(&attributes_, &defaults) == 0 &&
           posix_spawnattr_setsigmask(&attributes_, &none) == 0 &&
-          posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0;
+          posix_spawnattr_setpgroup(&attributes_, 0) == 0 &&
+          posix_spawnattr_setflags(&attributes_, flags) == 0;
   }
   SpawnAttributes(const SpawnAttributes&) = delete;
   SpawnAttributes& operator=(const SpawnAttributes&) = delete;
@@ -107,10 +115,10 @@ Result<std::filesystem::path> resolve_program(const std::filesystem::path& progr
 }
 
 Result<pid_t> spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                    SpawnActions* actions) {
+                    SpawnActions* actions, ChildGroup group) {
   auto resolved = resolve_program(program);
   if (!resolved) return Error{resolved.error()};
-  const SpawnAttributes attributes;
+  const SpawnAttributes attributes(group);
   if (!attributes.ok()) return Error{errno_text(ENOMEM)};
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(resolved->c_str()));
@@ -170,7 +178,7 @@ class LinuxProcessRunner final : public ProcessRunner {
         posix_spawn_file_actions_adddup2(actions.get(), error->write_end.get(), STDERR_FILENO) != 0) {
       return Error{errno_text(ENOMEM)};
     }
-    auto pid = spawn(program, arguments, &actions);
+    auto pid = start_tracked_child([&] { return spawn(program, arguments, &actions, ChildGroup::own); });
     if (!pid) return Error{pid.error()};
     output->write_end.reset();
     error->write_end.reset();
@@ -178,6 +186,7 @@ class LinuxProcessRunner final : public ProcessRunner {
     const auto read_error =
         drain(output->read_end, error->read_end, captured.standard_output, captured.standard_error);
     // Always reaped, also when reading failed.
+    forget_tracked_child(*pid);
     auto exit_code = wait_for(*pid);
     if (read_error) return Error{errno_text(*read_error)};
     if (!exit_code) return Error{exit_code.error()};
@@ -187,7 +196,7 @@ class LinuxProcessRunner final : public ProcessRunner {
 
   Result<int> run_inherited(const std::filesystem::path& program,
                             const std::vector<std::string>& arguments) override {
-    auto pid = spawn(program, arguments, nullptr);
+    auto pid = spawn(program, arguments, nullptr, ChildGroup::ours);
     if (!pid) return Error{pid.error()};
     return wait_for(*pid);
   }

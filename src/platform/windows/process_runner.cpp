@@ -1,5 +1,7 @@
 // Child processes through CreateProcessW. Each child inherits exactly the handles meant for it (a
 // handle list), so a pipe of one check never leaks into another check's child and keeps it open.
+// Captured children run in a job that ends them, and what they started, when this process ends; the
+// setup program runs outside of it and is left to finish.
 #include "platform/process_runner.h"
 
 #include <windows.h>
@@ -7,6 +9,7 @@
 #include <thread>
 
 #include "platform/program_lookup.h"
+#include "platform/windows/child_job.h"
 #include "platform/windows/command_line.h"
 #include "platform/windows/unique_handle.h"
 #include "platform/windows/wide_text.h"
@@ -52,8 +55,10 @@ Result<std::filesystem::path> resolve_program(const std::filesystem::path& progr
   return *std::move(found);
 }
 
-Result<UniqueHandle> start_process(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                                   const ChildStreams& streams, DWORD flags) {
+// `job`: null, or the job the child joins before it runs its first instruction.
+Result<UniqueHandle> start_process(const std::filesystem::path& program,
+                                   const std::vector<std::string>& arguments, const ChildStreams& streams,
+                                   DWORD flags, HANDLE job) {
   auto resolved = resolve_program(program);
   if (!resolved) return Error{resolved.error()};
   std::vector<std::wstring> wide_arguments;
@@ -78,13 +83,26 @@ Result<UniqueHandle> start_process(const std::filesystem::path& program, const s
     flags |= EXTENDED_STARTUPINFO_PRESENT;
   }
 
+  if (job != nullptr) flags |= CREATE_SUSPENDED;
   PROCESS_INFORMATION info{};
   if (!CreateProcessW(resolved->c_str(), command_line.data(), nullptr, nullptr, !inherited.empty(), flags, nullptr,
                       nullptr, &startup.StartupInfo, &info)) {
     return Error{last_error_text()};
   }
-  CloseHandle(info.hThread);
-  return UniqueHandle(info.hProcess);
+  UniqueHandle process(info.hProcess);
+  const UniqueHandle thread(info.hThread);
+  if (job != nullptr) {
+    // Refused only where this process is itself in a job that allows no other (before Windows 8):
+    // the child then runs outside one, rather than the check not running at all.
+    AssignProcessToJobObject(job, process.get());
+    if (ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+      Error error{last_error_text()};
+      TerminateProcess(process.get(), 1);
+      WaitForSingleObject(process.get(), INFINITE);
+      return error;
+    }
+  }
+  return process;
 }
 
 Result<int> wait_for_exit(const UniqueHandle& process) {
@@ -136,7 +154,8 @@ class WindowsProcessRunner : public ProcessRunner {
     if (auto status = create_pipe(output_read, streams.output); !status) return Error{status.error()};
     if (auto status = create_pipe(error_read, streams.error); !status) return Error{status.error()};
 
-    auto process = start_process(program, arguments, streams, options.hidden_console ? CREATE_NO_WINDOW : 0);
+    auto process = start_process(program, arguments, streams, options.hidden_console ? CREATE_NO_WINDOW : 0,
+                                 captured_children_job());
     // Only the child may hold the writing ends now, or the reads below would never see their end.
     streams = ChildStreams{};
     if (!process) return Error{process.error()};
@@ -155,7 +174,7 @@ class WindowsProcessRunner : public ProcessRunner {
     ChildStreams streams{inheritable_copy(GetStdHandle(STD_INPUT_HANDLE)),
                          inheritable_copy(GetStdHandle(STD_OUTPUT_HANDLE)),
                          inheritable_copy(GetStdHandle(STD_ERROR_HANDLE))};
-    auto process = start_process(program, arguments, streams, 0);
+    auto process = start_process(program, arguments, streams, 0, nullptr);
     if (!process) return Error{process.error()};
     return wait_for_exit(*process);
   }
