@@ -23,12 +23,27 @@ void append_hex(std::string& out, unsigned value) {
   out += digits;
 }
 
+void append_code(std::string& out, char32_t c) {
+  out += "\\u{";
+  append_hex(out, static_cast<unsigned>(c));
+  out += "}";
+}
+
 // The length of the valid UTF-8 sequence at the front of `text`, or 0 when it is not one.
 std::size_t valid_sequence_length(std::string_view text) {
   for (std::size_t length = 1; length <= 4 && length <= text.size(); ++length) {
     if (is_valid_utf8(text.substr(0, length))) return length;
   }
   return 0;
+}
+
+// A surrogate code point in the three bytes UTF-8 would give it (WTF-8): how path_bytes keeps an
+// unpaired surrogate of a Windows path. 0 when `text` does not start with one.
+char32_t leading_surrogate(std::string_view text) {
+  if (text.size() < 3) return 0;
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  if (byte(0) != 0xED || (byte(1) & 0xE0) != 0xA0 || (byte(2) & 0xC0) != 0x80) return 0;
+  return 0xD000 | static_cast<char32_t>((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
 }
 
 char32_t decode(std::string_view sequence) {
@@ -45,6 +60,11 @@ std::string quoted_text(std::string_view bytes) {
   std::string out = "\"";
   while (!bytes.empty()) {
     const std::size_t length = valid_sequence_length(bytes);
+    if (const char32_t surrogate = length == 0 ? leading_surrogate(bytes) : 0; surrogate != 0) {
+      append_code(out, surrogate);
+      bytes.remove_prefix(3);
+      continue;
+    }
     if (length == 0) {
       out += "\\x";
       const auto value = static_cast<unsigned char>(bytes.front());
@@ -64,9 +84,7 @@ std::string quoted_text(std::string_view bytes) {
       case '\0': out += "\\0"; break;
       default:
         if (is_non_printing(c)) {
-          out += "\\u{";
-          append_hex(out, static_cast<unsigned>(c));
-          out += "}";
+          append_code(out, c);
         } else {
           out += sequence;
         }

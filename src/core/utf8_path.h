@@ -10,10 +10,14 @@ namespace qc {
 
 std::filesystem::path path_from_utf8(std::string_view utf8);
 
+// The conversions from a path never throw; the posix/ or windows/ folder has the platform's own.
+
 // Nothing when the path holds something without a text form (invalid bytes, unpaired surrogates).
 std::optional<std::string> path_to_utf8(const std::filesystem::path& path);
 
-// The path's bytes in UTF-8 where it has a text form, its raw native bytes otherwise.
+// The path's bytes in UTF-8 where it has a text form. Otherwise a POSIX path's bytes as they are, and
+// a Windows path's unpaired surrogate as the three bytes UTF-8 would give its code point (WTF-8),
+// which quoted_text writes as \u{hex}.
 std::string path_bytes(const std::filesystem::path& path);
 
 }  // namespace qc

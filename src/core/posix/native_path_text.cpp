@@ -1,0 +1,14 @@
+// POSIX paths are bytes: their text is those bytes when they are UTF-8.
+#include "core/utf8_path.h"
+#include "core/utf8_repair.h"
+
+namespace qc {
+
+std::string path_bytes(const std::filesystem::path& path) { return path.native(); }
+
+std::optional<std::string> path_to_utf8(const std::filesystem::path& path) {
+  if (!is_valid_utf8(path.native())) return std::nullopt;
+  return path.native();
+}
+
+}  // namespace qc
