@@ -18,60 +18,17 @@
 #include <thread>
 #include <vector>
 
+#include "e2e_session.h"
 #include "window_close.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string read_text(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// Started with default handling of the ending signals, whatever this test inherited (a background
-// shell ignores SIGINT).
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdout_fd = -1) {
-  std::vector<char*> args, envp;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (stdout_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults, none;
-  sigemptyset(&defaults);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&defaults, signal);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), envp.data()) != 0) pid = -1;
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-std::string run_capture(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return {};
-  pid_t pid = spawn(argv, env, pipe_fds[1]);
-  close(pipe_fds[1]);
-  std::string out;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
-  close(pipe_fds[0]);
-  waitpid(pid, nullptr, 0);
-  return out;
-}
+using qc::testing::read_text;
+using qc::testing::run_capture;
+using qc::testing::spawn;
 
 // Gone, or a zombie that only waits for whoever adopted it to reap it.
 bool is_gone(pid_t pid) {
@@ -111,12 +68,7 @@ class CleanupE2e : public ::testing::Test {
     root_ = mkdtemp(pattern);
     desktop_ = root_ / "Desktop";
     fs::create_directories(desktop_);
-    env_ = {"HOME=" + root_.string(),
-            "XDG_CONFIG_HOME=" + (root_ / ".config").string(),
-            "XDG_DATA_HOME=" + (root_ / ".local/share").string(),
-            "XDG_CACHE_HOME=" + (root_ / ".cache").string(),
-            "XDG_RUNTIME_DIR=" + root_.string(),
-            "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
+    env_ = qc::testing::home_environment(root_);
     display_ = start_xvfb();
     ASSERT_FALSE(display_.empty());
     env_.push_back("DISPLAY=" + display_);
@@ -139,19 +91,7 @@ class CleanupE2e : public ::testing::Test {
     fs::remove_all(root_, ignored);
   }
 
-  // Xvfb picks a free display and writes its number to the pipe.
-  std::string start_xvfb() {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return {};
-    std::string fd = std::to_string(pipe_fds[1]);
-    xvfb_ = spawn({"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, env_);
-    close(pipe_fds[1]);
-    std::string number;
-    char c;
-    while (read(pipe_fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-    close(pipe_fds[0]);
-    return number.empty() ? std::string() : ":" + number;
-  }
+  std::string start_xvfb() { return qc::testing::start_xvfb(env_, xvfb_); }
 
   // Starts the program and gives the ids of its running script and of the script's child.
   std::vector<pid_t> start_program_with_lingering_script() {

@@ -16,49 +16,16 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "e2e_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string read_text(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdout_fd = -1,
-            int stderr_fd = -1) {
-  std::vector<char*> args, envp;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (stdout_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
-  if (stderr_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stderr_fd, 2);
-  pid_t pid = -1;
-  posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-std::string run_capture(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return {};
-  pid_t pid = spawn(argv, env, pipe_fds[1]);
-  close(pipe_fds[1]);
-  std::string out;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
-  close(pipe_fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return out;
-}
+using qc::testing::read_text;
+using qc::testing::run_capture;
+using qc::testing::spawn;
 
 class HostE2e : public ::testing::Test {
  protected:
@@ -69,12 +36,7 @@ class HostE2e : public ::testing::Test {
     fs::create_directories(desktop_);
     fs::create_directories(root_ / ".config");
     std::ofstream(root_ / ".config" / "user-dirs.dirs") << "# test\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n";
-    env_ = {"HOME=" + root_.string(),
-            "XDG_CONFIG_HOME=" + (root_ / ".config").string(),
-            "XDG_DATA_HOME=" + (root_ / ".local/share").string(),
-            "XDG_CACHE_HOME=" + (root_ / ".cache").string(),
-            "XDG_RUNTIME_DIR=" + root_.string(),
-            "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
+    env_ = qc::testing::home_environment(root_);
   }
 
   void TearDown() override {
@@ -90,19 +52,7 @@ class HostE2e : public ::testing::Test {
     fs::remove_all(root_, ignored);
   }
 
-  // Xvfb picks a free display and writes its number to the pipe.
-  std::string start_xvfb() {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return {};
-    std::string fd = std::to_string(pipe_fds[1]);
-    xvfb_ = spawn({"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, env_);
-    close(pipe_fds[1]);
-    std::string number;
-    char c;
-    while (read(pipe_fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-    close(pipe_fds[0]);
-    return number.empty() ? std::string() : ":" + number;
-  }
+  std::string start_xvfb() { return qc::testing::start_xvfb(env_, xvfb_); }
 
   fs::path root_, desktop_;
   std::vector<std::string> env_;
