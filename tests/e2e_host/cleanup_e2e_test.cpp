@@ -79,14 +79,8 @@ class CleanupE2e : public ::testing::Test {
     for (pid_t pid : leftovers_) {
       if (!is_gone(pid)) kill(pid, SIGKILL);
     }
-    if (app_ > 0) {
-      kill(app_, SIGKILL);
-      waitpid(app_, nullptr, 0);
-    }
-    if (xvfb_ > 0) {
-      kill(xvfb_, SIGTERM);
-      waitpid(xvfb_, nullptr, 0);
-    }
+    qc::testing::end_process(app_, SIGKILL);
+    qc::testing::end_process(xvfb_, SIGTERM);
     std::error_code ignored;
     fs::remove_all(root_, ignored);
   }

@@ -58,13 +58,25 @@ std::string run_capture(const std::vector<std::string>& argv, const std::vector<
   if (pipe(pipe_fds) != 0) return {};
   pid_t pid = spawn(argv, env, pipe_fds[1]);
   close(pipe_fds[1]);
+  std::string out = read_to_end(pipe_fds[0]);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  return out;
+}
+
+std::string read_to_end(int fd) {
   std::string out;
   char buffer[4096];
   ssize_t n;
-  while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
-  close(pipe_fds[0]);
-  if (pid > 0) waitpid(pid, nullptr, 0);
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+  close(fd);
   return out;
+}
+
+void end_process(pid_t& pid, int signal) {
+  if (pid <= 0) return;
+  kill(pid, signal);
+  waitpid(pid, nullptr, 0);
+  pid = -1;
 }
 
 std::string start_xvfb(const std::vector<std::string>& env, pid_t& xvfb) {

@@ -19,6 +19,12 @@ std::vector<std::string> home_environment(const std::filesystem::path& root);
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdout_fd = -1,
             int stderr_fd = -1);
 
+// Everything the other end writes until it closes; closes `fd`.
+std::string read_to_end(int fd);
+
+// Ends a child that may still run and reaps it; `pid` becomes -1. Nothing when it is -1 already.
+void end_process(pid_t& pid, int signal);
+
 // The child's standard output, once it has ended.
 std::string run_capture(const std::vector<std::string>& argv, const std::vector<std::string>& env);
 

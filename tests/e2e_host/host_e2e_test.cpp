@@ -40,14 +40,8 @@ class HostE2e : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (app_ > 0) {
-      kill(app_, SIGTERM);
-      waitpid(app_, nullptr, 0);
-    }
-    if (xvfb_ > 0) {
-      kill(xvfb_, SIGTERM);
-      waitpid(xvfb_, nullptr, 0);
-    }
+    qc::testing::end_process(app_, SIGTERM);
+    qc::testing::end_process(xvfb_, SIGTERM);
     std::error_code ignored;
     fs::remove_all(root_, ignored);
   }
@@ -146,11 +140,7 @@ TEST_F(HostE2e, NoDisplayEndsWithStatus101) {
   ASSERT_EQ(pipe(pipe_fds), 0);
   pid_t pid = spawn({QC_E2E_HOST_EXE}, env_, -1, pipe_fds[1]);
   close(pipe_fds[1]);
-  std::string err;
-  char buffer[512];
-  ssize_t n;
-  while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) err.append(buffer, static_cast<std::size_t>(n));
-  close(pipe_fds[0]);
+  std::string err = qc::testing::read_to_end(pipe_fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
