@@ -211,7 +211,8 @@ Status run_window_system(App& app) {
       return created;
   }
   gtk_main();
-  // Workers may still be inside a check: end here without tearing down what they use.
+  // Workers may still be inside a check: end here without tearing down what they use. quick_exit
+  // still runs what was registered for it, such as ending the running check scripts.
   std::fflush(nullptr);
   std::quick_exit(0);
 }

@@ -2,31 +2,12 @@
 
 #include <cstdint>
 
+#include "core/windows/utf16_text.h"
+
 namespace qc {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-bool is_high_surrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool is_low_surrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-void append_utf8(std::string& out, char32_t code_point) {
-  if (code_point < 0x80) {
-    out += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    out += static_cast<char>(0xC0 | (code_point >> 6));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    out += static_cast<char>(0xE0 | (code_point >> 12));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code_point >> 18));
-    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-}
 
 void append_utf16(std::wstring& out, char32_t code_point) {
   if (code_point < 0x10000) {
@@ -40,7 +21,8 @@ void append_utf16(std::wstring& out, char32_t code_point) {
 
 // The length of the well-formed sequence at `text[at]` (RFC 3629: no overlongs, no surrogates,
 // nothing above U+10FFFF), or 0. A maximal invalid prefix becomes one U+FFFD, as WHATWG decoders do.
-std::size_t valid_sequence(std::string_view text, std::size_t at, char32_t& code_point, std::size_t& invalid) {
+std::size_t valid_sequence(std::string_view text, std::size_t at, char32_t& code_point,
+                           std::size_t& invalid) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[at + i]); };
   const std::uint8_t lead = byte(0);
   std::size_t length = 0;
@@ -80,21 +62,7 @@ std::size_t valid_sequence(std::string_view text, std::size_t at, char32_t& code
 }  // namespace
 
 std::string utf8_from_wide(std::wstring_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char32_t unit = static_cast<std::uint16_t>(text[i]);
-    if (is_high_surrogate(unit) && i + 1 < text.size() &&
-        is_low_surrogate(static_cast<std::uint16_t>(text[i + 1]))) {
-      const char32_t low = static_cast<std::uint16_t>(text[++i]);
-      append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-    } else if (is_high_surrogate(unit) || is_low_surrogate(unit)) {
-      append_utf8(out, kReplacement);
-    } else {
-      append_utf8(out, unit);
-    }
-  }
-  return out;
+  return utf8_from_utf16(text, UnpairedSurrogate::replace).bytes;
 }
 
 std::wstring wide_from_utf8(std::string_view text) {
@@ -114,8 +82,6 @@ std::wstring wide_from_utf8(std::string_view text) {
   return out;
 }
 
-std::wstring_view up_to_first_zero(std::wstring_view buffer) {
-  return buffer.substr(0, buffer.find(L'\0'));
-}
+std::wstring_view up_to_first_zero(std::wstring_view buffer) { return buffer.substr(0, buffer.find(L'\0')); }
 
 }  // namespace qc
