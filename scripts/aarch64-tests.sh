@@ -33,5 +33,5 @@ cd "$build"
 # Left out, as qemu-user cannot show them: it runs glibc's vfork-style clone as a fork, so posix_spawn
 # cannot report a failed exec (the child exits 127 instead), and without binfmt an emulated process
 # cannot start another arm64 program (the screen probe). The native suite runs them.
-qemu_limits='^(LinuxProcessRunner\.ErrorTexts|InstallSeb\.SetupProgramThatCannotStart|WaylandScreen\..*)$'
+qemu_limits='^(LinuxProcessRunner\.ErrorTexts|InstallSeb\.SetupProgramThatCannotStart|(WaylandScreen|X11Screen)\..*)$'
 ctest --output-on-failure --timeout 300 -j "$(nproc)" -E "$qemu_limits"

@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/linux/x11_screen.h"
+
 // Last: gdkx.h brings in Xlib, whose macros (Status, None) clash with our names.
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
@@ -26,10 +28,20 @@ GdkWindow* first_visible_toplevel(GdkDisplay* display) {
   return found;
 }
 
+// GDK's connection, which every check then shares; its error trap keeps an X error (an output gone
+// between two requests) from ending the program.
+ScreenSize x11_size(GdkDisplay* display) {
+  gdk_x11_display_error_trap_push(display);
+  const ScreenSize size = x11_screen_size(gdk_x11_display_get_xdisplay(display));
+  gdk_x11_display_error_trap_pop_ignored(display);
+  return size;
+}
+
 // On the main thread only.
 std::optional<ScreenSize> read_monitor() {
   GdkDisplay* display = gdk_display_get_default();
-  if (display == nullptr || GDK_IS_X11_DISPLAY(display)) return std::nullopt;
+  if (display == nullptr) return std::nullopt;
+  if (GDK_IS_X11_DISPLAY(display)) return x11_size(display);
   GdkMonitor* monitor = nullptr;
   if (GdkWindow* window = first_visible_toplevel(display)) {
     monitor = gdk_display_get_monitor_at_window(display, window);

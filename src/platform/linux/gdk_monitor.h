@@ -1,4 +1,5 @@
-// The monitor as GDK sees it, for window systems that Xlib cannot ask (Wayland).
+// The screen read on the thread of GTK's main loop, one read at a time; on X11 through GDK's own
+// connection, which every check then shares.
 #pragma once
 
 #include <optional>
@@ -8,8 +9,9 @@
 namespace qc {
 
 // thread_safe: posts the read to the thread that runs the default GLib main context (GTK's main
-// loop) and waits for it. The monitor that holds the first visible window, else the first one, in
-// physical pixels. Absent where no main loop runs, GDK has no display, or the display is X11.
+// loop) and waits for it. In physical pixels: on X11 as XRandR reports it on GDK's connection;
+// elsewhere (Wayland) the monitor that holds the first visible window, else the first one.
+// Absent where no main loop runs or GDK has no display.
 std::optional<ScreenSize> gdk_monitor_size();
 
 }  // namespace qc
