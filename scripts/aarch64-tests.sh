@@ -18,7 +18,7 @@ fi
 bash "$root/scripts/install-deps.sh" cmake ninja-build g++ pkg-config libbrotli-dev libssl-dev nlohmann-json3-dev \
   g++-aarch64-linux-gnu qemu-user \
   libcurl4-openssl-dev:arm64 libssl-dev:arm64 libx11-dev:arm64 libxrandr-dev:arm64 libblkid-dev:arm64 \
-  libgtk-3-dev:arm64 libbrotli-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
+  libgtk-3-dev:arm64 libwayland-dev:arm64 libbrotli-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
 
 # The asset generator runs during the build, so it is built for this machine.
 cmake -S "$root/cmake/build-tools" -B "$build/build-tools" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

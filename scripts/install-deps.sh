@@ -6,9 +6,9 @@ set -euo pipefail
 default_packages=(
   build-essential cmake ninja-build pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev
-  libcurl4-openssl-dev libbrotli-dev nlohmann-json3-dev libssl-dev libblkid-dev
+  libcurl4-openssl-dev libbrotli-dev nlohmann-json3-dev libssl-dev libblkid-dev libwayland-dev
   libgtest-dev libgmock-dev googletest
-  xvfb xauth xdotool xclip x11-utils imagemagick librsvg2-bin icnsutils weston e2fsprogs openssl
+  xvfb xauth xdotool xclip x11-utils imagemagick librsvg2-bin icnsutils weston sway e2fsprogs openssl
   fonttools eot-utils fontforge woff2
   chromium python3 curl ca-certificates
   g++-mingw-w64-x86-64-posix wine64 g++-aarch64-linux-gnu qemu-user

@@ -4,10 +4,12 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/linux/wayland_outputs.h"
 #include "platform/linux/x11_screen.h"
 
 // Last: gdkx.h brings in Xlib, whose macros (Status, None) clash with our names.
 #include <gdk/gdk.h>
+#include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
 
 namespace qc {
@@ -37,6 +39,18 @@ ScreenSize x11_size(GdkDisplay* display) {
   return size;
 }
 
+// GDK 3 keeps its monitors in the order the compositor announced the outputs, the order every client
+// sees. Another count means an output came or went since GDK last heard, and the order no longer matches.
+ScreenSize wayland_size(GdkDisplay* display, GdkMonitor* monitor) {
+  const auto sizes = wayland_output_sizes();
+  const int count = gdk_display_get_n_monitors(display);
+  if (!sizes || sizes->size() != static_cast<std::size_t>(count)) return ScreenSize{};
+  for (int i = 0; i < count; ++i) {
+    if (gdk_display_get_monitor(display, i) == monitor) return (*sizes)[static_cast<std::size_t>(i)];
+  }
+  return ScreenSize{};
+}
+
 // On the main thread only.
 std::optional<ScreenSize> read_monitor() {
   GdkDisplay* display = gdk_display_get_default();
@@ -48,9 +62,11 @@ std::optional<ScreenSize> read_monitor() {
   }
   if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
   if (monitor == nullptr) return ScreenSize{};
+  if (GDK_IS_WAYLAND_DISPLAY(display)) return wayland_size(display, monitor);
   GdkRectangle geometry{};
   gdk_monitor_get_geometry(monitor, &geometry);
-  // The geometry is in application pixels; the scale factor turns them into the device's own.
+  // Other backends (Broadway): the geometry is in application pixels, the scale factor turns them into
+  // the device's own.
   const int scale = gdk_monitor_get_scale_factor(monitor);
   if (geometry.width <= 0 || geometry.height <= 0 || scale <= 0) return ScreenSize{};
   return ScreenSize{static_cast<std::uint64_t>(geometry.width) * static_cast<std::uint64_t>(scale),

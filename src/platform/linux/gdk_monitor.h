@@ -9,8 +9,8 @@
 namespace qc {
 
 // thread_safe: posts the read to the thread that runs the default GLib main context (GTK's main
-// loop) and waits for it. In physical pixels: on X11 as XRandR reports it on GDK's connection;
-// elsewhere (Wayland) the monitor that holds the first visible window, else the first one.
+// loop) and waits for it. In physical pixels: on X11 as XRandR reports it on GDK's connection; under
+// Wayland the current mode of the output that holds the first visible window, else of the first one.
 // Absent where no main loop runs or GDK has no display.
 std::optional<ScreenSize> gdk_monitor_size();
 

@@ -1,11 +1,14 @@
-// The screen under a headless Wayland compositor with no X display: read through GDK on the main
-// thread, in physical pixels.
+// The screen under headless Wayland compositors with no X display: the primary monitor in physical
+// pixels, whatever the compositor's scale.
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +80,71 @@ class HeadlessWeston {
   pid_t pid_ = -1;
 };
 
+// A headless sway of its own (wlroots, with fractional scales), configured by `config_lines`. Sway
+// refuses to run as root, so under root it runs as `nobody` in a runtime folder that user owns; the
+// probe, as root, can still reach its socket.
+class HeadlessSway {
+ public:
+  HeadlessSway(int outputs, const std::vector<std::string>& config_lines) : runtime_dir_(runtime_folder()) {
+    if (runtime_dir_.empty()) return;
+    std::vector<std::string> command = {"sway", "--config", runtime_dir_ + "/config"};
+    if (::geteuid() == 0) {
+      const passwd* nobody = ::getpwnam("nobody");
+      if (nobody == nullptr || ::chown(runtime_dir_.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) return;
+      command.insert(command.begin(), {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+                                       "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"});
+    }
+    {
+      std::ofstream config(runtime_dir_ + "/config");
+      for (const std::string& line : config_lines) config << line << '\n';
+      // Commands run once the outputs are configured, in order: the mark comes last.
+      config << "xwayland disable\nexec touch " << runtime_dir_ << "/ready\n";
+    }
+    const int log = ::open((runtime_dir_ + "/sway.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_ = spawn(command,
+                 environment_with({"XDG_RUNTIME_DIR=" + runtime_dir_, "WLR_BACKENDS=headless",
+                                   "WLR_HEADLESS_OUTPUTS=" + std::to_string(outputs),
+                                   "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"}),
+                 -1, log);
+    if (log >= 0) ::close(log);
+    if (pid_ < 0) return;
+    wait_for([this] { return ready() || ::waitpid(pid_, nullptr, WNOHANG) != 0; });
+  }
+
+  ~HeadlessSway() {
+    end_child(pid_);
+    if (!runtime_dir_.empty()) std::filesystem::remove_all(runtime_dir_);
+  }
+
+  bool ready() const {
+    return pid_ > 0 && std::filesystem::exists(runtime_dir_ + "/ready") && !socket_name().empty();
+  }
+
+  // Sway picks its socket's name itself.
+  std::string socket_name() const {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime_dir_, error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("wayland-") && entry.is_socket()) return name;
+    }
+    return "";
+  }
+
+  std::vector<std::string> client_environment() const {
+    return environment_with(
+        {"XDG_RUNTIME_DIR=" + runtime_dir_, "WAYLAND_DISPLAY=" + socket_name(), "GDK_BACKEND=wayland"});
+  }
+
+  std::string log() const {
+    std::ifstream file(runtime_dir_ + "/sway.log");
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  }
+
+ private:
+  std::string runtime_dir_;
+  pid_t pid_ = -1;
+};
+
 TEST(WaylandScreen, IsTheMonitorInPhysicalPixelsAtEveryScale) {
   const struct {
     int width;
@@ -90,6 +158,32 @@ TEST(WaylandScreen, IsTheMonitorInPhysicalPixelsAtEveryScale) {
     const auto [text, exit_code] = run_capture({QC_SCREEN_PROBE_EXE}, weston.client_environment());
     EXPECT_EQ(exit_code, 0) << "scale " << output.scale;
     EXPECT_EQ(text, "1600 x 900") << "scale " << output.scale;
+  }
+}
+
+TEST(WaylandScreen, IsTheOutputsModeAtFractionalScales) {
+  const struct {
+    const char* name;
+    int outputs;
+    std::vector<std::string> config;
+    const char* expected;
+  } cases[] = {
+      {"1.5", 1, {"output HEADLESS-1 mode 1920x1080 scale 1.5"}, "1920 x 1080"},
+      {"1.25", 1, {"output HEADLESS-1 mode 2560x1440 scale 1.25"}, "2560 x 1440"},
+      {"integer scale", 1, {"output HEADLESS-1 mode 1600x900 scale 2"}, "1600 x 900"},
+      {"turned a quarter", 1, {"output HEADLESS-1 mode 1920x1080 scale 1.5 transform 90"}, "1080 x 1920"},
+      {"the window's output, not the first",
+       2,
+       {"output HEADLESS-1 mode 1280x720 scale 1 position 1280 0",
+        "output HEADLESS-2 mode 1920x1080 scale 1.5 position 0 0", "focus output HEADLESS-2"},
+       "1920 x 1080"},
+  };
+  for (const auto& scenario : cases) {
+    HeadlessSway sway(scenario.outputs, scenario.config);
+    if (!sway.ready()) GTEST_SKIP() << "sway's headless backend does not start here:\n" << sway.log();
+    const auto [text, exit_code] = run_capture({QC_SCREEN_PROBE_EXE}, sway.client_environment());
+    EXPECT_EQ(exit_code, 0) << scenario.name;
+    EXPECT_EQ(text, scenario.expected) << scenario.name;
   }
 }
 
