@@ -236,8 +236,8 @@ std::string redirect_to(const std::string& location) {
   return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 }
 
-// The target libcurl itself resolves: the first of two, a blank in an absolute target encoded; ten
-// redirects in a row at most.
+// The target libcurl itself resolves: the first of two (a blank one is passed over), a blank in an
+// absolute target encoded; ten redirects in a row at most.
 TEST(DownloadLoopback, RedirectsFollowTheFirstTargetAtMostTenTimes) {
   std::atomic<int> requests{0};
   LoopbackServer files([&](const std::string& path) {
@@ -251,6 +251,10 @@ TEST(DownloadLoopback, RedirectsFollowTheFirstTargetAtMostTenTimes) {
       return CannedReply{{"HTTP/1.1 302 Found\r\nLocation: " + files.url("/files/chunked.exe") +
                           "\r\nLocation: " + files.url("/files/length.exe") +
                           "\r\nContent-Length: 0\r\n\r\n"}};
+    }
+    if (path == "/then-blank") {
+      return CannedReply{{"HTTP/1.1 302 Found\r\nLocation: " + files.url("/files/chunked.exe") +
+                          "\r\nLocation: \r\nContent-Length: 0\r\n\r\n"}};
     }
     if (path == "/blank-target") return CannedReply{{redirect_to(files.url("/files/with blank.exe"))}};
     if (path == "/hops/0") return LoopbackServer::with_length("ten hops");
@@ -266,6 +270,7 @@ TEST(DownloadLoopback, RedirectsFollowTheFirstTargetAtMostTenTimes) {
     int requests;
   } cases[] = {
       {hops.url("/two-targets"), "", "hello world", 2},
+      {hops.url("/then-blank"), "", "hello world", 2},
       {hops.url("/blank-target"), "", "blank", 2},
       {hops.url("/hops/10"), "", "ten hops", 11},
       {hops.url("/hops/11"),
@@ -304,6 +309,13 @@ TEST(DownloadLoopback, RedirectsMayMoveToTlsButNeverBackToPlainHttp) {
   tls.serve("stays.exe", redirect_to("/tls.exe"));
   tls.serve("down.exe", redirect_to(plain.url("/files/length.exe")));
   tls.serve("down-upper-case.exe", redirect_to("HTTP" + plain.url("/files/length.exe").substr(4)));
+  // libcurl follows the first target of a reply that names two.
+  tls.serve("down-then-tls.exe", "HTTP/1.1 302 Found\r\nLocation: " + plain.url("/files/length.exe") +
+                                     "\r\nLocation: " + tls.url("tls.exe") +
+                                     "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  tls.serve("tls-then-down.exe", "HTTP/1.1 302 Found\r\nLocation: " + tls.url("tls.exe") +
+                                     "\r\nLocation: " + plain.url("/files/length.exe") +
+                                     "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
   tls.serve("scheme-relative.exe", redirect_to(tls.url("tls.exe").substr(std::string("https:").size())));
 
   const auto refusal = [](const std::string& url) {
@@ -320,6 +332,8 @@ TEST(DownloadLoopback, RedirectsMayMoveToTlsButNeverBackToPlainHttp) {
       {tls.url("down.exe"), refusal(tls.url("down.exe")), 0},
       {tls.url("down-upper-case.exe"), refusal(tls.url("down-upper-case.exe")), 0},
       {plain.url("/up/then-down.exe"), refusal(plain.url("/up/then-down.exe")), 1},
+      {tls.url("down-then-tls.exe"), refusal(tls.url("down-then-tls.exe")), 0},
+      {tls.url("tls-then-down.exe"), "", 0},
       {tls.url("scheme-relative.exe"), "", 0},
   };
   for (const auto& c : cases) {
