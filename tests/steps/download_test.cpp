@@ -236,6 +236,64 @@ std::string redirect_to(const std::string& location) {
   return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 }
 
+// The target libcurl itself resolves: the first of two (a blank one is passed over), a blank in an
+// absolute target encoded; ten redirects in a row at most.
+TEST(DownloadLoopback, RedirectsFollowTheFirstTargetAtMostTenTimes) {
+  std::atomic<int> requests{0};
+  LoopbackServer files([&](const std::string& path) {
+    ++requests;
+    if (path == "/files/with%20blank.exe") return LoopbackServer::with_length("blank");
+    return route(path);
+  });
+  LoopbackServer hops([&](const std::string& path) {
+    ++requests;
+    if (path == "/two-targets") {
+      return CannedReply{{"HTTP/1.1 302 Found\r\nLocation: " + files.url("/files/chunked.exe") +
+                          "\r\nLocation: " + files.url("/files/length.exe") +
+                          "\r\nContent-Length: 0\r\n\r\n"}};
+    }
+    if (path == "/then-blank") {
+      return CannedReply{{"HTTP/1.1 302 Found\r\nLocation: " + files.url("/files/chunked.exe") +
+                          "\r\nLocation: \r\nContent-Length: 0\r\n\r\n"}};
+    }
+    if (path == "/blank-target") return CannedReply{{redirect_to(files.url("/files/with blank.exe"))}};
+    if (path == "/hops/0") return LoopbackServer::with_length("ten hops");
+    if (path.starts_with("/hops/")) {
+      return CannedReply{{redirect_to("/hops/" + std::to_string(std::stoi(path.substr(6)) - 1))}};
+    }
+    return route(path);
+  });
+  const struct {
+    std::string url;
+    std::string failure;  // empty when the download succeeds
+    std::string saved;
+    int requests;
+  } cases[] = {
+      {hops.url("/two-targets"), "", "hello world", 2},
+      {hops.url("/then-blank"), "", "hello world", 2},
+      {hops.url("/blank-target"), "", "blank", 2},
+      {hops.url("/hops/10"), "", "ten hops", 11},
+      {hops.url("/hops/11"),
+       "Network error: Number of redirects hit maximum amount: Maximum (10) redirects followed (" +
+           hops.url("/hops/11") + ")",
+       "", 11},
+  };
+  for (const auto& c : cases) {
+    requests = 0;
+    RealDownload d;
+    const auto saved = download_file(d.app, c.url, d.services);
+    if (c.failure.empty()) {
+      ASSERT_TRUE(saved) << c.url << ": " << saved.error();
+      EXPECT_EQ(read_file(*saved), c.saved) << c.url;
+    } else {
+      ASSERT_FALSE(saved) << c.url;
+      EXPECT_EQ(saved.error(), c.failure);
+      EXPECT_EQ(d.app.log_lines(), (std::vector<std::string>{kStart, kNoConnection})) << c.url;
+    }
+    EXPECT_EQ(requests, c.requests) << c.url;
+  }
+}
+
 // As WinHTTP: a redirect may lead from http to https, never from https back to plain http.
 TEST(DownloadLoopback, RedirectsMayMoveToTlsButNeverBackToPlainHttp) {
   TlsLoopbackServer tls;
@@ -251,6 +309,14 @@ TEST(DownloadLoopback, RedirectsMayMoveToTlsButNeverBackToPlainHttp) {
   tls.serve("stays.exe", redirect_to("/tls.exe"));
   tls.serve("down.exe", redirect_to(plain.url("/files/length.exe")));
   tls.serve("down-upper-case.exe", redirect_to("HTTP" + plain.url("/files/length.exe").substr(4)));
+  // libcurl follows the first target of a reply that names two.
+  tls.serve("down-then-tls.exe", "HTTP/1.1 302 Found\r\nLocation: " + plain.url("/files/length.exe") +
+                                     "\r\nLocation: " + tls.url("tls.exe") +
+                                     "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  tls.serve("tls-then-down.exe", "HTTP/1.1 302 Found\r\nLocation: " + tls.url("tls.exe") +
+                                     "\r\nLocation: " + plain.url("/files/length.exe") +
+                                     "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  tls.serve("scheme-relative.exe", redirect_to(tls.url("tls.exe").substr(std::string("https:").size())));
 
   const auto refusal = [](const std::string& url) {
     return "Network error: error following redirect for url (" + url +
@@ -266,6 +332,9 @@ TEST(DownloadLoopback, RedirectsMayMoveToTlsButNeverBackToPlainHttp) {
       {tls.url("down.exe"), refusal(tls.url("down.exe")), 0},
       {tls.url("down-upper-case.exe"), refusal(tls.url("down-upper-case.exe")), 0},
       {plain.url("/up/then-down.exe"), refusal(plain.url("/up/then-down.exe")), 1},
+      {tls.url("down-then-tls.exe"), refusal(tls.url("down-then-tls.exe")), 0},
+      {tls.url("tls-then-down.exe"), "", 0},
+      {tls.url("scheme-relative.exe"), "", 0},
   };
   for (const auto& c : cases) {
     plain_requests = 0;

@@ -1,4 +1,5 @@
 // Streamed GET with libcurl: the receiver sees the final response's head, then each part as it arrives.
+// Redirects are followed here, one request at a time, so that the address checked is the address asked.
 #include "platform/http_client.h"
 
 #include <curl/curl.h>
@@ -17,6 +18,8 @@ struct EasyDeleter {
   void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+
+constexpr long kMaxRedirects = 10;
 
 bool starts_with_no_case(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -40,23 +43,54 @@ bool is_https(CURLU* url) {
   return curl_strequal(scheme, "https") != 0;
 }
 
-// As WinHTTP does: a redirect never leads from TLS to plain HTTP. The target is resolved against the
-// address of the request that answered, as libcurl itself resolves it; from TLS, a target that cannot
-// be resolved is refused too.
-bool leaves_tls(CURL* easy, std::string_view location) {
-  char* current = nullptr;
-  if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK || current == nullptr)
-    return false;
+std::string error_text(CURLcode code, const char* detail, std::string_view url) {
+  std::string text = curl_easy_strerror(code);
+  if (detail[0] != '\0') text += std::string(": ") + detail;
+  text += " (";
+  text += url;
+  text += ")";
+  return text;
+}
+
+// How libcurl reads CURLOPT_URL.
+constexpr unsigned kRequestFlags = CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME;
+
+bool is_https(const std::string& address) {
   std::unique_ptr<CURLU, UrlFree> url(curl_url());
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, current, 0) != CURLUE_OK || !is_https(url.get())) {
-    return false;
-  }
-  const std::string target(location);
-  if (curl_url_set(url.get(), CURLUPART_URL, target.c_str(),
-                   CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE | CURLU_ALLOW_SPACE) != CURLUE_OK) {
-    return true;
-  }
-  return !is_https(url.get());
+  return url && curl_url_set(url.get(), CURLUPART_URL, address.c_str(), kRequestFlags) == CURLUE_OK &&
+         is_https(url.get());
+}
+
+struct Target {
+  CURLUcode error = CURLUE_OK;  // when CURLUE_OK, `url` is the next address to ask
+  std::string url;
+  bool tls = false;
+};
+
+// CURLINFO_REDIRECT_URL is resolved without the flags libcurl (7.88) uses when it follows a redirect
+// itself: an absolute target with a blank comes back unencoded, one that cannot be resolved comes back
+// as sent. So it is joined to the current address once more, as a followed redirect is.
+Target resolve_target(const std::string& current, const char* redirect) {
+  std::unique_ptr<CURLU, UrlFree> url(curl_url());
+  if (!url) return {CURLUE_OUT_OF_MEMORY, {}, false};
+  CURLUcode error = curl_url_set(url.get(), CURLUPART_URL, current.c_str(), kRequestFlags);
+  if (error == CURLUE_OK)
+    error = curl_url_set(url.get(), CURLUPART_URL, redirect, CURLU_URLENCODE | CURLU_ALLOW_SPACE);
+  char* text = nullptr;
+  if (error == CURLUE_OK) error = curl_url_get(url.get(), CURLUPART_URL, &text, 0);
+  if (error != CURLUE_OK) return {error, {}, false};
+  std::unique_ptr<char, TextFree> owned(text);
+  return {CURLUE_OK, text, is_https(url.get())};
+}
+
+// As libcurl turns a target it cannot resolve into its own error.
+std::string unresolved_text(CURLUcode error, std::string_view url) {
+  const CURLcode code = error == CURLUE_UNSUPPORTED_SCHEME ? CURLE_UNSUPPORTED_PROTOCOL
+                        : error == CURLUE_OUT_OF_MEMORY    ? CURLE_OUT_OF_MEMORY
+                                                           : CURLE_URL_MALFORMAT;
+  const std::string detail =
+      std::string("The redirect target URL could not be parsed: ") + curl_url_strerror(error);
+  return error_text(code, detail.c_str(), url);
 }
 
 std::string_view header_value(std::string_view line, std::size_t name_length) {
@@ -67,17 +101,19 @@ std::string_view header_value(std::string_view line, std::size_t name_length) {
   return value;
 }
 
-// Follows curl's header lines block by block; only the block of the response that curl does not
-// follow (no interim 1xx, no redirect with a target) is handed to the receiver.
+// Follows curl's header lines block by block; only the block of the final response (no interim 1xx,
+// no redirect with a target) is handed to the receiver. Which target a redirect leads to, libcurl says
+// once the response has ended; that it has one at all is plain from its head.
 class Transfer {
  public:
   explicit Transfer(HttpReceiver& receiver) : receiver_(receiver) {}
 
-  bool on_header_line(std::string_view line, CURL* easy) {
+  bool on_header_line(std::string_view line) {
     if (head_delivered_) return true;  // trailers of a chunked body
     if (line.starts_with("HTTP/")) {
       head_ = HttpHead{};
-      location_.clear();
+      has_target_ = false;
+      redirected_ = false;
       chunked_ = false;
       const auto blank = line.find(' ');
       if (blank != std::string_view::npos) {
@@ -87,7 +123,8 @@ class Transfer {
       return true;
     }
     if (starts_with_no_case(line, "location:")) {
-      location_ = header_value(line, 9);
+      // libcurl passes over a blank value and takes the next one.
+      if (line.find_first_not_of(" \t\r\n\v\f", 9) != std::string_view::npos) has_target_ = true;
     } else if (starts_with_no_case(line, "content-length:")) {
       const auto value = header_value(line, 15);
       std::uint64_t length = 0;
@@ -97,17 +134,14 @@ class Transfer {
       chunked_ = header_value(line, 18).find("chunked") != std::string_view::npos;
     } else if (line == "\r\n" || line == "\n") {
       const bool interim = head_.status >= 100 && head_.status < 200;
-      const bool followed = head_.status >= 300 && head_.status < 400 && !location_.empty();
-      if (followed && leaves_tls(easy, location_)) {
-        refused_downgrade_ = true;
-        return false;
-      }
-      if (!interim && !followed) return deliver_head();
+      redirected_ = head_.status >= 300 && head_.status < 400 && has_target_;
+      if (!interim && !redirected_) return deliver_head();
     }
     return true;
   }
 
   bool on_body(std::span<const char> part, CURL* easy) {
+    if (redirected_) return true;  // the body of a redirect is nobody's
     if (!head_delivered_ && !deliver_head_from(easy)) return false;
     if (part.empty()) return true;
     if (!receiver_.on_part(part)) {
@@ -131,7 +165,7 @@ class Transfer {
 
   bool head_delivered() const { return head_delivered_; }
   bool stopped() const { return stopped_; }
-  bool refused_downgrade() const { return refused_downgrade_; }
+  bool redirected() const { return redirected_; }
 
  private:
   bool deliver_head() {
@@ -147,11 +181,11 @@ class Transfer {
 
   HttpReceiver& receiver_;
   HttpHead head_;
-  std::string location_;
+  bool has_target_ = false;
+  bool redirected_ = false;
   bool chunked_ = false;
   bool head_delivered_ = false;
   bool stopped_ = false;
-  bool refused_downgrade_ = false;
 };
 
 struct Callbacks {
@@ -162,7 +196,7 @@ struct Callbacks {
 size_t header_callback(char* data, size_t size, size_t count, void* user) {
   auto* callbacks = static_cast<Callbacks*>(user);
   const size_t length = size * count;
-  return callbacks->transfer->on_header_line(std::string_view(data, length), callbacks->easy) ? length : 0;
+  return callbacks->transfer->on_header_line(std::string_view(data, length)) ? length : 0;
 }
 
 size_t write_callback(char* data, size_t size, size_t count, void* user) {
@@ -171,15 +205,6 @@ size_t write_callback(char* data, size_t size, size_t count, void* user) {
   return callbacks->transfer->on_body(std::span<const char>(data, length), callbacks->easy)
              ? length
              : CURL_WRITEFUNC_ERROR;
-}
-
-std::string error_text(CURLcode code, const char* detail, std::string_view url) {
-  std::string text = curl_easy_strerror(code);
-  if (detail[0] != '\0') text += std::string(": ") + detail;
-  text += " (";
-  text += url;
-  text += ")";
-  return text;
 }
 
 class CurlHttpClient final : public HttpClient {
@@ -202,11 +227,7 @@ class CurlHttpClient final : public HttpClient {
       if (code == CURLE_OK) code = curl_easy_setopt(easy.get(), option, value);
     };
     set(CURLOPT_ERRORBUFFER, detail);
-    set(CURLOPT_URL, address.c_str());
     set(CURLOPT_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_FOLLOWLOCATION, 1L);
-    set(CURLOPT_MAXREDIRS, 10L);
     // No time-out on connecting: libcurl's 0 means its 300 s default, so the largest value it takes.
     set(CURLOPT_CONNECTTIMEOUT_MS, std::numeric_limits<long>::max());
     set(CURLOPT_SSL_VERIFYPEER, 1L);
@@ -224,18 +245,38 @@ class CurlHttpClient final : public HttpClient {
     set(CURLOPT_WRITEDATA, &callbacks);
     if (code != CURLE_OK) return {HttpEnd::no_response, error_text(code, detail, url)};
 
-    code = curl_easy_perform(easy.get());
-    if (transfer.stopped()) return {HttpEnd::stopped, {}};
-    if (transfer.refused_downgrade()) {
-      return {HttpEnd::no_response,
-              "error following redirect for url (" + address + "): redirect from https to http refused"};
+    // One handle for every request: libcurl reuses its connections.
+    std::string next = address;
+    for (long redirects = 0;; ++redirects) {
+      set(CURLOPT_URL, next.c_str());
+      if (code == CURLE_OK) code = curl_easy_perform(easy.get());
+      if (transfer.stopped()) return {HttpEnd::stopped, {}};
+      if (code != CURLE_OK) {
+        return {transfer.head_delivered() ? HttpEnd::body_failed : HttpEnd::no_response,
+                error_text(code, detail, url)};
+      }
+      char* redirect = nullptr;
+      if (!transfer.redirected() ||
+          curl_easy_getinfo(easy.get(), CURLINFO_REDIRECT_URL, &redirect) != CURLE_OK ||
+          redirect == nullptr) {
+        if (!transfer.head_delivered() && !transfer.deliver_head_from(easy.get()))
+          return {HttpEnd::stopped, {}};
+        return {HttpEnd::completed, {}};
+      }
+      const Target target = resolve_target(next, redirect);
+      // As WinHTTP does: a redirect never leads from TLS to plain HTTP; from TLS, a target that
+      // cannot be resolved is refused too.
+      if (is_https(next) && (target.error != CURLUE_OK || !target.tls)) {
+        return {HttpEnd::no_response,
+                "error following redirect for url (" + address + "): redirect from https to http refused"};
+      }
+      if (redirects == kMaxRedirects) {
+        const std::string limit = "Maximum (" + std::to_string(kMaxRedirects) + ") redirects followed";
+        return {HttpEnd::no_response, error_text(CURLE_TOO_MANY_REDIRECTS, limit.c_str(), url)};
+      }
+      if (target.error != CURLUE_OK) return {HttpEnd::no_response, unresolved_text(target.error, url)};
+      next = target.url;
     }
-    if (code != CURLE_OK) {
-      return {transfer.head_delivered() ? HttpEnd::body_failed : HttpEnd::no_response,
-              error_text(code, detail, url)};
-    }
-    if (!transfer.head_delivered() && !transfer.deliver_head_from(easy.get())) return {HttpEnd::stopped, {}};
-    return {HttpEnd::completed, {}};
   }
 };
 
