@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +12,7 @@
 #include <functional>
 #include <future>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -185,6 +188,43 @@ TEST(LinuxProcessRunner, TheProgramsEndTakesItsCapturedChildrenAlongButNotTheSet
     EXPECT_EQ(gone_within_seconds({script, sleep}, c.children_end ? 5 : 1), c.children_end);
     ::kill(sleep, SIGKILL);
     ::kill(script, SIGKILL);
+  }
+}
+
+TEST(LinuxProcessRunner, AScriptThatUsesTheTerminalFailsRatherThanStopsWhenTheProgramRunsFromOne) {
+  for (const char* script : {"read line < /dev/tty", "stty sane < /dev/tty"}) {
+    SCOPED_TRACE(script);
+    std::fflush(nullptr);
+    int terminal = -1;
+    // The copy of this test runs with the pseudo-terminal as its controlling terminal.
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Stopping is their default action; a test started in the background may have them ignored.
+      ::signal(SIGTTIN, SIG_DFL);
+      ::signal(SIGTTOU, SIG_DFL);
+      auto run = system_process_runner().run_captured("bash", {"-c", script}, {});
+      ::_exit(run && run->exit_code != 0 && !run->standard_error.empty() ? 0 : 1);
+    }
+    ::fcntl(terminal, F_SETFL, O_NONBLOCK);
+    std::optional<int> status;
+    for (int tries = 0; tries < 600 && !status; ++tries) {
+      char ignored[256];
+      while (::read(terminal, ignored, sizeof ignored) > 0) {
+      }
+      int reaped = 0;
+      if (::waitpid(child, &reaped, WNOHANG) == child) status = reaped;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!status) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+    }
+    ::close(terminal);
+    EXPECT_TRUE(status) << "the check never answered";
+    if (status) {
+      EXPECT_TRUE(::testing::ExitedWithCode(0)(*status)) << "the script did not fail: " << *status;
+    }
   }
 }
 
