@@ -186,9 +186,8 @@ class LinuxProcessRunner final : public ProcessRunner {
     CapturedProcess captured;
     const auto read_error =
         drain(output->read_end, error->read_end, captured.standard_output, captured.standard_error);
-    // Always reaped, also when reading failed.
-    forget_tracked_child(*pid);
-    auto exit_code = wait_for(*pid);
+    // Always waited for, also when reading failed.
+    auto exit_code = wait_tracked_child(*pid);
     if (read_error) return Error{errno_text(*read_error)};
     if (!exit_code) return Error{exit_code.error()};
     captured.exit_code = *exit_code;
