@@ -1,8 +1,10 @@
-// The real host on its own Xvfb display, its page running a check script that never ends: however
-// the program ends (its window closed, or a signal), the script and the script's own child go too.
+// The real host on its own Xvfb display, its page running a check script that starts a child: however
+// the program ends (its window closed, or a signal), the script and the script's child go too, also
+// when the script has ended and left the child behind, or has closed its output and runs on.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,13 +63,34 @@ std::optional<int> ended_within(pid_t pid, std::chrono::milliseconds limit) {
   }
 }
 
-class CleanupE2e : public ::testing::Test {
+// What the check script does; `report` writes its id and its child's for the test.
+struct ScriptCase {
+  const char* name;
+  const char* body;
+  bool script_ends;  // by itself, before the program does
+};
+
+const ScriptCase kScriptCases[] = {
+    {"NeverEnds", "sleep 100000 &\nreport\nwait\n", false},
+    {"LeavesABackgroundChild", "sleep 100000 >/dev/null 2>&1 &\nreport\n", true},
+    {"ClosesItsOutputAndRunsOn", "exec >&- 2>&-\nsleep 100000 &\nreport\nwait\n", false},
+};
+
+void PrintTo(const ScriptCase& script, std::ostream* out) { *out << script.name; }
+
+class CleanupE2e : public ::testing::TestWithParam<ScriptCase> {
  protected:
   void SetUp() override {
+    // SIGQUIT would leave a core file of the program behind.
+    rlimit no_core{0, 0};
+    getrlimit(RLIMIT_CORE, &no_core);
+    no_core.rlim_cur = 0;
+    setrlimit(RLIMIT_CORE, &no_core);
     char pattern[] = "/tmp/qc-e2e-cleanup-XXXXXX";
     root_ = mkdtemp(pattern);
     desktop_ = root_ / "Desktop";
     fs::create_directories(desktop_);
+    std::ofstream(root_ / "case.sh") << GetParam().body;
     env_ = qc::testing::home_environment(root_);
     display_ = start_xvfb();
     ASSERT_FALSE(display_.empty());
@@ -87,7 +110,8 @@ class CleanupE2e : public ::testing::Test {
 
   std::string start_xvfb() { return qc::testing::start_xvfb(env_, xvfb_); }
 
-  // Starts the program and gives the ids of its running script and of the script's child.
+  // Starts the program and gives the ids of its script and of the script's child, once the script
+  // has ended when it ends by itself.
   std::vector<pid_t> start_program_with_lingering_script() {
     fs::remove(desktop_ / "pids");
     app_ = spawn({QC_E2E_CLEANUP_EXE}, env_);
@@ -100,6 +124,7 @@ class CleanupE2e : public ::testing::Test {
     pid_t script = 0, child = 0;
     if (!(words >> script >> child)) return {};
     leftovers_.insert(leftovers_.end(), {script, child});
+    if (GetParam().script_ends && !all_gone_within({script}, 60s)) return {};
     return {script, child};
   }
 
@@ -117,7 +142,7 @@ class CleanupE2e : public ::testing::Test {
   std::vector<pid_t> leftovers_;
 };
 
-TEST_F(CleanupE2e, ClosingTheWindowEndsTheRunningScriptAndItsChild) {
+TEST_P(CleanupE2e, ClosingTheWindowEndsTheScriptAndItsChild) {
   const auto pids = start_program_with_lingering_script();
   ASSERT_EQ(pids.size(), 2u) << "the script never reported";
   ASSERT_FALSE(all_gone_within(pids, 0ms));
@@ -133,8 +158,8 @@ TEST_F(CleanupE2e, ClosingTheWindowEndsTheRunningScriptAndItsChild) {
       << "script " << pids[0] << " or its child " << pids[1] << " outlived it";
 }
 
-TEST_F(CleanupE2e, EndingSignalsEndTheRunningScriptAndItsChild) {
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+TEST_P(CleanupE2e, EndingSignalsEndTheScriptAndItsChild) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(signal));
     const auto pids = start_program_with_lingering_script();
     ASSERT_EQ(pids.size(), 2u) << "the script never reported";
@@ -148,5 +173,8 @@ TEST_F(CleanupE2e, EndingSignalsEndTheRunningScriptAndItsChild) {
         << "script " << pids[0] << " or its child " << pids[1] << " outlived it";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Scripts, CleanupE2e, ::testing::ValuesIn(kScriptCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,15 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -64,7 +68,9 @@ TEST(LinuxProcessRunner, ParallelRunsDoNotHoldEachOthersPipes) {
   ScratchFolder scratch;
   const auto gate = scratch.path() / "gate";
   ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
-  std::thread slow([&] { (void)system_process_runner().run_captured("bash", {"-c", "read line < \"$0\"", gate.string()}, {}); });
+  std::thread slow([&] {
+    (void)system_process_runner().run_captured("bash", {"-c", "read line < \"$0\"", gate.string()}, {});
+  });
   auto quick = std::async(std::launch::async, [] {
     return system_process_runner().run_captured("bash", {"-c", "echo ok"}, {});
   });
@@ -94,10 +100,16 @@ TEST(LinuxProcessRunner, CapturedChildLeadsAGroupOfItsOwnAndTheSetupProgramStays
   EXPECT_EQ(*inherited, 0);
 }
 
-// A script that starts a long sleep, writes its own id and the sleep's to the file named by its first
-// argument, and waits for the sleep.
+// Scripts that start a long sleep and write their own id and the sleep's to the file named by their
+// first argument. This one waits for the sleep.
 constexpr const char* kLingering =
     "sleep 100000 & echo \"$$ $!\" > \"$0.part\" && mv \"$0.part\" \"$0\"; wait";
+// Ends at once, its sleep left running in the background.
+constexpr const char* kLeavesABackgroundChild =
+    "sleep 100000 >/dev/null 2>&1 & echo \"$$ $!\" > \"$0.part\" && mv \"$0.part\" \"$0\"";
+// Closes its output first, so that reading it ends while the script runs on.
+constexpr const char* kClosesItsOutput =
+    "exec >&- 2>&-; sleep 100000 & echo \"$$ $!\" > \"$0.part\" && mv \"$0.part\" \"$0\"; wait";
 
 std::string read_text(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -122,15 +134,28 @@ bool gone_within_seconds(const std::vector<pid_t>& pids, int seconds) {
   return false;
 }
 
-// Starts the lingering script on a thread of its own, as a check does, and returns once it runs (or
-// after half a minute).
-void start_lingering(bool captured, const std::filesystem::path& ids) {
-  std::thread([captured, ids] {
+// The script's id and its sleep's, once the script has written them.
+struct ScriptIds {
+  pid_t script = 0;
+  pid_t sleep = 0;
+};
+
+ScriptIds read_ids(const std::filesystem::path& ids) {
+  std::istringstream words(read_text(ids));
+  ScriptIds read;
+  words >> read.script >> read.sleep;
+  return read;
+}
+
+// Starts the script on a thread of its own, as a check does, and returns once it has written its ids
+// (or after half a minute).
+void start_script(bool captured, const char* script, const std::filesystem::path& ids) {
+  std::thread([captured, script, ids] {
     auto& runner = system_process_runner();
     if (captured) {
-      (void)runner.run_captured("bash", {"-c", kLingering, ids.string()}, {});
+      (void)runner.run_captured("bash", {"-c", script, ids.string()}, {});
     } else {
-      (void)runner.run_inherited("bash", {"-c", kLingering, ids.string()});
+      (void)runner.run_inherited("bash", {"-c", script, ids.string()});
     }
   }).detach();
   for (int tries = 0; tries < 3000 && !std::filesystem::exists(ids); ++tries) {
@@ -153,38 +178,133 @@ int status_of_forked(const std::function<void()>& body) {
 }
 
 TEST(LinuxProcessRunner, TheProgramsEndTakesItsCapturedChildrenAlongButNotTheSetupProgram) {
+  const auto exit_now = [] { std::exit(0); };
+  const auto terminate_now = [] {
+    ::kill(::getpid(), SIGTERM);
+    for (;;) ::pause();
+  };
   const struct {
     const char* name;
     bool captured;
+    const char* script;
     std::function<void()> end;
     std::function<bool(int)> ended;
     bool children_end;
   } cases[] = {
-      {"exit", true, [] { std::exit(0); }, ::testing::ExitedWithCode(0), true},
-      {"quick_exit", true, [] { std::quick_exit(0); }, ::testing::ExitedWithCode(0), true},
-      {"SIGTERM", true,
-       [] {
-         ::kill(::getpid(), SIGTERM);
-         for (;;) ::pause();
-       },
+      {"exit", true, kLingering, exit_now, ::testing::ExitedWithCode(0), true},
+      {"quick_exit", true, kLingering, [] { std::quick_exit(0); }, ::testing::ExitedWithCode(0), true},
+      {"SIGTERM", true, kLingering, terminate_now, ::testing::KilledBySignal(SIGTERM), true},
+      {"background child at exit", true, kLeavesABackgroundChild, exit_now, ::testing::ExitedWithCode(0),
+       true},
+      {"background child on SIGTERM", true, kLeavesABackgroundChild, terminate_now,
        ::testing::KilledBySignal(SIGTERM), true},
-      {"setup program at exit", false, [] { std::exit(0); }, ::testing::ExitedWithCode(0), false},
+      {"closed output at exit", true, kClosesItsOutput, exit_now, ::testing::ExitedWithCode(0), true},
+      {"setup program at exit", false, kLingering, exit_now, ::testing::ExitedWithCode(0), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchFolder scratch;
     const auto ids_file = scratch.path() / "ids";
     const int status = status_of_forked([&] {
-      start_lingering(c.captured, ids_file);
+      start_script(c.captured, c.script, ids_file);
+      // A script that ends by itself has ended before the program does.
+      if (c.script == kLeavesABackgroundChild && !gone_within_seconds({read_ids(ids_file).script}, 30)) {
+        ::_exit(98);
+      }
       c.end();
     });
     EXPECT_TRUE(c.ended(status)) << status;
-    std::istringstream words(read_text(ids_file));
-    pid_t script = 0, sleep = 0;
-    ASSERT_TRUE(words >> script >> sleep);
-    EXPECT_EQ(gone_within_seconds({script, sleep}, c.children_end ? 5 : 1), c.children_end);
-    ::kill(sleep, SIGKILL);
-    ::kill(script, SIGKILL);
+    const ScriptIds ids = read_ids(ids_file);
+    ASSERT_GT(ids.sleep, 0);
+    EXPECT_EQ(gone_within_seconds({ids.script, ids.sleep}, c.children_end ? 5 : 1), c.children_end);
+    ::kill(ids.sleep, SIGKILL);
+    ::kill(ids.script, SIGKILL);
+  }
+}
+
+TEST(LinuxProcessRunner, AScriptsBackgroundChildRunsOnAndOnceItEndsTheNextStartReapsTheScript) {
+  ScratchFolder scratch;
+  const auto ids_file = scratch.path() / "ids";
+  auto run =
+      system_process_runner().run_captured("bash", {"-c", kLeavesABackgroundChild, ids_file.string()}, {});
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->exit_code, 0);
+  const ScriptIds ids = read_ids(ids_file);
+  ASSERT_GT(ids.sleep, 0);
+  EXPECT_FALSE(is_gone(ids.sleep)) << "ended with its script";
+  ::kill(ids.sleep, SIGKILL);
+  ASSERT_TRUE(gone_within_seconds({ids.sleep}, 30));
+
+  auto next = system_process_runner().run_captured("true", {}, {});
+  ASSERT_TRUE(next) << next.error();
+  // Reaped by the program, not left for whoever waits next.
+  EXPECT_EQ(::waitpid(ids.script, nullptr, WNOHANG), -1);
+}
+
+TEST(LinuxProcessRunner, ManyCapturedChildrenAtOnceAllStartAndAllEndWithTheProgram) {
+  constexpr int kChildren = 300;
+  ScratchFolder scratch;
+  const auto ids_file = [&](int i) { return scratch.path() / std::to_string(i); };
+  const int status = status_of_forked([&] {
+    std::atomic<int> failed{0};
+    for (int i = 0; i < kChildren; ++i) {
+      std::thread([&failed, ids = ids_file(i)] {
+        if (!system_process_runner().run_captured("bash", {"-c", kLingering, ids.string()}, {})) ++failed;
+      }).detach();
+    }
+    for (int tries = 0; tries < 1800; ++tries) {
+      int started = 0;
+      for (int i = 0; i < kChildren; ++i) started += std::filesystem::exists(ids_file(i)) ? 1 : 0;
+      if (started + failed.load() == kChildren) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::exit(failed.load() == 0 ? 0 : 3);
+  });
+  EXPECT_TRUE(::testing::ExitedWithCode(0)(status)) << "some children did not start: " << status;
+  std::vector<pid_t> started;
+  for (int i = 0; i < kChildren; ++i) {
+    const ScriptIds ids = read_ids(ids_file(i));
+    if (ids.sleep > 0) started.insert(started.end(), {ids.script, ids.sleep});
+  }
+  EXPECT_EQ(started.size(), 2u * kChildren);
+  EXPECT_TRUE(gone_within_seconds(started, 30));
+  for (pid_t pid : started) ::kill(pid, SIGKILL);
+}
+
+TEST(LinuxProcessRunner, AScriptThatUsesTheTerminalFailsRatherThanStopsWhenTheProgramRunsFromOne) {
+  for (const char* script : {"read line < /dev/tty", "stty sane < /dev/tty"}) {
+    SCOPED_TRACE(script);
+    std::fflush(nullptr);
+    int terminal = -1;
+    // The copy of this test runs with the pseudo-terminal as its controlling terminal.
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Stopping is their default action; a test started in the background may have them ignored.
+      ::signal(SIGTTIN, SIG_DFL);
+      ::signal(SIGTTOU, SIG_DFL);
+      auto run = system_process_runner().run_captured("bash", {"-c", script}, {});
+      ::_exit(run && run->exit_code != 0 && !run->standard_error.empty() ? 0 : 1);
+    }
+    ::fcntl(terminal, F_SETFL, O_NONBLOCK);
+    std::optional<int> status;
+    for (int tries = 0; tries < 600 && !status; ++tries) {
+      char ignored[256];
+      while (::read(terminal, ignored, sizeof ignored) > 0) {
+      }
+      int reaped = 0;
+      if (::waitpid(child, &reaped, WNOHANG) == child) status = reaped;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!status) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+    }
+    ::close(terminal);
+    EXPECT_TRUE(status) << "the check never answered";
+    if (status) {
+      EXPECT_TRUE(::testing::ExitedWithCode(0)(*status)) << "the script did not fail: " << *status;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
 
 #include <array>
@@ -9,24 +10,49 @@
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <utility>
+#include <vector>
 
 #include "platform/linux/errno_text.h"
+#include "platform/linux/process_groups.h"
 
 namespace qc {
 namespace {
 
+// A slot holds kFree, kStarting, the id of a group whose leader a thread waits for, or, negated, the
+// id of a group whose leader has ended while other processes run on in it ("lingering"). A child's
+// id is never 1 (the first process of its namespace), so a negated one never reads as kStarting.
 constexpr pid_t kFree = 0;
 constexpr pid_t kStarting = -1;
 
-// Fixed slots of lock-free atomics, so that a signal handler may walk them. Far more than ever run
-// at once: each check runs one captured child at a time.
-constexpr std::size_t kSlotCount = 256;
-std::array<std::atomic<pid_t>, kSlotCount> g_groups{};
-std::atomic<bool> g_ending{false};
-static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+bool is_lingering(pid_t value) { return value < kStarting; }
 
-constexpr std::array<int, 3> kEndingSignals{SIGTERM, SIGINT, SIGHUP};
+pid_t group_in(pid_t value) {
+  if (value > 0) return value;
+  return is_lingering(value) ? -value : 0;
+}
+
+// Chunks of lock-free atomics, so that a signal handler may walk them. Chunks are added, never
+// removed, and only outside a handler; one is published whole through its predecessor's `next`.
+struct Chunk {
+  std::array<std::atomic<pid_t>, 256> slots{};
+  std::atomic<Chunk*> next{nullptr};
+};
+constinit Chunk g_first;
+std::atomic<bool> g_ending{false};
+static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<Chunk*>::is_always_lock_free &&
+              std::atomic<bool>::is_always_lock_free);
+
+// Async-signal-safe when `visit` is.
+template <typename Visit>
+void for_each_slot(Visit visit) {
+  for (Chunk* chunk = &g_first; chunk != nullptr; chunk = chunk->next.load()) {
+    for (auto& slot : chunk->slots) visit(slot);
+  }
+}
+
+constexpr std::array<int, 4> kEndingSignals{SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
 sigset_t ending_signals() {
   sigset_t set;
@@ -47,11 +73,11 @@ void end_tracked_groups() {
   // A thread that holds the ending signals back records its child's group within moments; a start
   // stuck in the system (an executable on a hung file system) must not keep the program alive.
   const long give_up = monotonic_seconds() + 2;
-  for (auto& slot : g_groups) {
-    pid_t group = slot.load();
-    while (group == kStarting && monotonic_seconds() < give_up) group = slot.load();
-    if (group > 0) ::kill(-group, SIGKILL);
-  }
+  for_each_slot([give_up](std::atomic<pid_t>& slot) {
+    pid_t value = slot.load();
+    while (value == kStarting && monotonic_seconds() < give_up) value = slot.load();
+    if (const pid_t group = group_in(value); group > 0) ::kill(-group, SIGKILL);
+  });
 }
 
 void end_then_reraise(int signal) {
@@ -97,18 +123,29 @@ class BlockedEndingSignals {
   sigset_t previous_;
 };
 
-// A slot marked as starting; freed again unless a started child's group is recorded in it.
+// A free slot, marked as starting; a new chunk when every slot is taken. Null only when memory is out.
+std::atomic<pid_t>* claim_free_slot() {
+  for (Chunk* chunk = &g_first;;) {
+    for (auto& slot : chunk->slots) {
+      pid_t expected = kFree;
+      if (slot.compare_exchange_strong(expected, kStarting)) return &slot;
+    }
+    Chunk* next = chunk->next.load();
+    if (next == nullptr) {
+      auto* added = new (std::nothrow) Chunk;
+      if (added == nullptr) return nullptr;
+      added->slots[0].store(kStarting);
+      if (chunk->next.compare_exchange_strong(next, added)) return &added->slots[0];
+      delete added;  // another thread added one first, now in `next`
+    }
+    chunk = next;
+  }
+}
+
+// Marked as starting; freed again unless a started child's group is recorded in it.
 class SlotClaim {
  public:
-  SlotClaim() {
-    for (auto& slot : g_groups) {
-      pid_t expected = kFree;
-      if (slot.compare_exchange_strong(expected, kStarting)) {
-        slot_ = &slot;
-        return;
-      }
-    }
-  }
+  SlotClaim() : slot_(claim_free_slot()) {}
   ~SlotClaim() {
     if (slot_ != nullptr) slot_->store(kFree);
   }
@@ -122,14 +159,50 @@ class SlotClaim {
   std::atomic<pid_t>* slot_ = nullptr;
 };
 
+std::atomic<pid_t>* slot_holding(pid_t value) {
+  std::atomic<pid_t>* found = nullptr;
+  for_each_slot([&](std::atomic<pid_t>& slot) {
+    if (found == nullptr && slot.load() == value) found = &slot;
+  });
+  return found;
+}
+
+void reap(pid_t leader) {
+  while (::waitpid(leader, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// Frees the slot that holds `value` for `leader`, then reaps the leader: once reaped, its id may go
+// to another process, so nothing may signal it after that.
+void release(std::atomic<pid_t>& slot, pid_t value, pid_t leader) {
+  if (!slot.compare_exchange_strong(value, kFree)) return;  // another thread's sweep took it
+  // An ending under way may have read the slot before it was freed: the zombie keeps the id until
+  // the program is gone.
+  if (g_ending.load()) return;
+  reap(leader);
+}
+
+// Reaps the leaders of lingering groups in which nothing runs any more.
+void sweep_lingering_groups() {
+  std::vector<pid_t> lingering;
+  for_each_slot([&](std::atomic<pid_t>& slot) {
+    if (const pid_t value = slot.load(); is_lingering(value)) lingering.push_back(-value);
+  });
+  if (lingering.empty()) return;
+  for (pid_t leader : groups_left_to_their_leader(lingering)) {
+    if (auto* slot = slot_holding(-leader)) release(*slot, -leader, leader);
+  }
+}
+
 }  // namespace
 
 Result<pid_t> start_tracked_child(const std::function<Result<pid_t>()>& start) {
   static std::once_flag installed;
   std::call_once(installed, install_ending);
+  sweep_lingering_groups();
   const BlockedEndingSignals blocked;
   SlotClaim claim;
-  if (!claim.claimed()) return Error{errno_text(EAGAIN)};
+  if (!claim.claimed()) return Error{errno_text(ENOMEM)};
   // After the claim: an ending that began before it has either seen the claim and waits, or is seen here.
   if (g_ending.load()) return Error{errno_text(ECANCELED)};
   auto child = start();
@@ -137,11 +210,23 @@ Result<pid_t> start_tracked_child(const std::function<Result<pid_t>()>& start) {
   return child;
 }
 
-void forget_tracked_child(pid_t child) {
-  for (auto& slot : g_groups) {
-    pid_t expected = child;
-    if (slot.compare_exchange_strong(expected, kFree)) return;
+Result<int> wait_tracked_child(pid_t leader) {
+  std::atomic<pid_t>* slot = slot_holding(leader);
+  if (slot == nullptr) return Error{errno_text(ECHILD)};
+  siginfo_t ended{};
+  // WNOWAIT: the leader stays a zombie, its id reserved, until its group is known to be empty.
+  while (::waitid(P_PID, static_cast<id_t>(leader), &ended, WEXITED | WNOWAIT) != 0) {
+    if (errno == EINTR) continue;
+    const int error = errno;
+    slot->store(kFree);  // reaped elsewhere: its id may already be another process's
+    return Error{errno_text(error)};
   }
+  if (groups_left_to_their_leader({leader}).empty()) {
+    slot->store(-leader);
+  } else {
+    release(*slot, leader, leader);
+  }
+  return ended.si_code == CLD_EXITED ? ended.si_status : 128 + ended.si_status;
 }
 
 }  // namespace qc

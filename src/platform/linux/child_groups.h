@@ -1,5 +1,6 @@
-// The process groups of the captured children that are running, ended together with the program:
-// at exit, at quick_exit (the window's close) and on SIGTERM, SIGINT or SIGHUP.
+// The process groups of the captured children, ended together with the program: at exit, at
+// quick_exit (the window's close) and on SIGTERM, SIGINT, SIGHUP or SIGQUIT. A group stays recorded
+// after its leader has ended for as long as other processes run in it.
 #pragma once
 
 #include <sys/types.h>
@@ -10,13 +11,16 @@
 
 namespace qc {
 
-// Runs `start`, a posix_spawn that makes the child the leader of a new process group, with the
-// ending signals held back on this thread, and records the group before they can arrive here again:
-// no child starts that the program's end would miss. Fails once the program is ending.
+// Runs `start`, a posix_spawn that makes the child the leader of a new session and so of a new
+// process group, with the ending signals held back on this thread, and records the group before they
+// can arrive here again: no child starts that the program's end would miss. Fails once the program
+// is ending; never for want of room in the record.
 Result<pid_t> start_tracked_child(const std::function<Result<pid_t>()>& start);
 
-// Called before the child is reaped: until then no other process can be given its id, so the end
-// never hits a stranger that got the id later.
-void forget_tracked_child(pid_t child);
+// Waits for the leader to end and gives its exit code (128 + the signal that ended it). The leader is
+// reaped only once nothing else runs in its group: until then it stays a zombie, which keeps the
+// group's id from going to another process while the program's end may still signal it. A later
+// start reaps it once the group is empty.
+Result<int> wait_tracked_child(pid_t leader);
 
 }  // namespace qc

@@ -74,13 +74,15 @@ class SpawnActions {
   bool ok_ = false;
 };
 
-// A captured child leads a process group of its own, which the program's end takes along with every
-// process the child started. The setup program stays in ours, left to finish.
-enum class ChildGroup { own, ours };
+// A captured child leads a session of its own, and so a process group, which the program's end takes
+// along with every process the child started. Without a controlling terminal, a script that reaches
+// for one gets an error instead of being stopped for good. The setup program stays in ours, left to
+// finish.
+enum class ChildSession { own, ours };
 
 class SpawnAttributes {
  public:
-  explicit SpawnAttributes(ChildGroup group) {
+  explicit SpawnAttributes(ChildSession session) {
     ok_ = posix_spawnattr_init(&attributes_) == 0;
     if (!ok_) return;
     // A child starts with default signal handling and nothing blocked, whatever this thread has.
@@ -90,10 +92,9 @@ class SpawnAttributes {
     sigaddset(&defaults, SIGPIPE);
     sigemptyset(&none);
     short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-    if (group == ChildGroup::own) flags |= POSIX_SPAWN_SETPGROUP;
+    if (session == ChildSession::own) flags |= POSIX_SPAWN_SETSID;
     ok_ = posix_spawnattr_setsigdefault(&attributes_, &defaults) == 0 &&
           posix_spawnattr_setsigmask(&attributes_, &none) == 0 &&
-          posix_spawnattr_setpgroup(&attributes_, 0) == 0 &&
           posix_spawnattr_setflags(&attributes_, flags) == 0;
   }
   SpawnAttributes(const SpawnAttributes&) = delete;
@@ -115,10 +116,10 @@ Result<std::filesystem::path> resolve_program(const std::filesystem::path& progr
 }
 
 Result<pid_t> spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                    SpawnActions* actions, ChildGroup group) {
+                    SpawnActions* actions, ChildSession session) {
   auto resolved = resolve_program(program);
   if (!resolved) return Error{resolved.error()};
-  const SpawnAttributes attributes(group);
+  const SpawnAttributes attributes(session);
   if (!attributes.ok()) return Error{errno_text(ENOMEM)};
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(resolved->c_str()));
@@ -178,16 +179,15 @@ class LinuxProcessRunner final : public ProcessRunner {
         posix_spawn_file_actions_adddup2(actions.get(), error->write_end.get(), STDERR_FILENO) != 0) {
       return Error{errno_text(ENOMEM)};
     }
-    auto pid = start_tracked_child([&] { return spawn(program, arguments, &actions, ChildGroup::own); });
+    auto pid = start_tracked_child([&] { return spawn(program, arguments, &actions, ChildSession::own); });
     if (!pid) return Error{pid.error()};
     output->write_end.reset();
     error->write_end.reset();
     CapturedProcess captured;
     const auto read_error =
         drain(output->read_end, error->read_end, captured.standard_output, captured.standard_error);
-    // Always reaped, also when reading failed.
-    forget_tracked_child(*pid);
-    auto exit_code = wait_for(*pid);
+    // Always waited for, also when reading failed.
+    auto exit_code = wait_tracked_child(*pid);
     if (read_error) return Error{errno_text(*read_error)};
     if (!exit_code) return Error{exit_code.error()};
     captured.exit_code = *exit_code;
@@ -196,7 +196,7 @@ class LinuxProcessRunner final : public ProcessRunner {
 
   Result<int> run_inherited(const std::filesystem::path& program,
                             const std::vector<std::string>& arguments) override {
-    auto pid = spawn(program, arguments, nullptr, ChildGroup::ours);
+    auto pid = spawn(program, arguments, nullptr, ChildSession::ours);
     if (!pid) return Error{pid.error()};
     return wait_for(*pid);
   }
