@@ -502,6 +502,12 @@ TEST_F(Bridge, BodiesAreReadAsThePageSentThem) {
   Reply parameters =
       call("plugin:path|resolve_directory", body("Application/JSON; charset=utf-8", R"({"directory":18})"));
   EXPECT_TRUE(parameters.resolved) << parameters.body;
+  // A raw NUL ends no JSON text: what follows it is part of a body that is not JSON.
+  EXPECT_EQ(
+      call("plugin:path|resolve_directory",
+           body("application/json", std::string("{\"directory\":18}\0x", 18)))
+          .error(),
+      "invalid args `directory` for command `resolve_directory`: command arguments must be a JSON object");
 }
 
 TEST(Descriptor, HoldsEveryValue) {
