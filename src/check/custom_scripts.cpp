@@ -4,7 +4,6 @@
 
 #include "check/check_config.h"
 #include "check/emit_log.h"
-#include "core/quoted_text.h"
 #include "core/utf8_path.h"
 #include "core/utf8_repair.h"
 
@@ -39,7 +38,7 @@ Result<std::string> run_custom_script(std::string_view file_name, const StepServ
 
   std::error_code error;
   if (!std::filesystem::exists(script_path, error) || error) {
-    return Error{"Script not found at " + quoted_text(path_bytes(script_path))};
+    return Error{"Script not found at " + quoted_path(script_path)};
   }
 
   const auto extension = extension_of(file_name);

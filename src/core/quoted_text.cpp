@@ -37,8 +37,8 @@ std::size_t valid_sequence_length(std::string_view text) {
   return 0;
 }
 
-// A surrogate code point in the three bytes UTF-8 would give it (WTF-8): how path_bytes keeps an
-// unpaired surrogate of a Windows path. 0 when `text` does not start with one.
+// A surrogate code point in the three bytes UTF-8 would give it (WTF-8). 0 when `text` does not start
+// with one.
 char32_t leading_surrogate(std::string_view text) {
   if (text.size() < 3) return 0;
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
@@ -47,7 +47,9 @@ char32_t leading_surrogate(std::string_view text) {
 }
 
 char32_t decode(std::string_view sequence) {
-  const auto byte = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(sequence[k])); };
+  const auto byte = [&](std::size_t k) {
+    return static_cast<char32_t>(static_cast<unsigned char>(sequence[k]));
+  };
   if (sequence.size() == 1) return byte(0);
   char32_t c = byte(0) & (0x7F >> sequence.size());
   for (std::size_t k = 1; k < sequence.size(); ++k) c = (c << 6) | (byte(k) & 0x3F);
@@ -56,11 +58,13 @@ char32_t decode(std::string_view sequence) {
 
 }  // namespace
 
-std::string quoted_text(std::string_view bytes) {
+std::string quoted_text(std::string_view bytes, SurrogateBytes surrogates) {
+  const bool surrogate_codes = surrogates == SurrogateBytes::code_point;
   std::string out = "\"";
   while (!bytes.empty()) {
     const std::size_t length = valid_sequence_length(bytes);
-    if (const char32_t surrogate = length == 0 ? leading_surrogate(bytes) : 0; surrogate != 0) {
+    if (const char32_t surrogate = length == 0 && surrogate_codes ? leading_surrogate(bytes) : 0;
+        surrogate != 0) {
       append_code(out, surrogate);
       bytes.remove_prefix(3);
       continue;
@@ -76,12 +80,24 @@ std::string quoted_text(std::string_view bytes) {
     const std::string_view sequence = bytes.substr(0, length);
     bytes.remove_prefix(length);
     switch (const char32_t c = decode(sequence)) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
       default:
         if (is_non_printing(c)) {
           append_code(out, c);

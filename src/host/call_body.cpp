@@ -102,6 +102,9 @@ Result<InvokeBody> read_call_body(std::string_view content_type, RawBody bytes) 
   if (bytes.empty()) return InvokeBody{nlohmann::json::object()};
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (json_nesting_depth(text) > kMaxCallJsonDepth) return Error{too_deep_text()};
+  // The JSON reader takes a NUL for the end of its input and would ignore what follows; JSON text has
+  // no raw NUL, so such a body is not JSON.
+  if (text.find('\0') != std::string_view::npos) return InvokeBody{std::move(bytes)};
   auto json = nlohmann::json::parse(replace_lone_surrogate_escapes(text), nullptr, false);
   if (json.is_discarded()) return InvokeBody{std::move(bytes)};
   return InvokeBody{std::move(json)};

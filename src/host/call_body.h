@@ -27,8 +27,9 @@ std::size_t json_nesting_depth(std::string_view text);
 // the JSON reader refuses it.
 std::string replace_lone_surrogate_escapes(std::string_view text);
 
-// The body as the commands get it: an empty JSON body is an empty object, JSON that does not parse
-// is raw bytes. Fails with the call's rejection text when the JSON is nested too deep.
+// The body as the commands get it: an empty JSON body is an empty object, one that is not JSON (also
+// one with a raw NUL anywhere) is raw bytes. Fails with the call's rejection text when the JSON is
+// nested too deep.
 Result<InvokeBody> read_call_body(std::string_view content_type, RawBody bytes);
 
 }  // namespace qc

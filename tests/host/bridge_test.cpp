@@ -20,10 +20,10 @@
 #include "app/app_context.h"
 #include "app/invoke_handler.h"
 #include "core/json_string.h"
+#include "core/percent_decode.h"
 #include "host/app.h"
 #include "host/call_body.h"
 #include "host/event_registry.h"
-#include "core/percent_decode.h"
 #include "host/plugins/plugins.h"
 #include "host/semver.h"
 
@@ -109,7 +109,8 @@ class Bridge : public ::testing::Test {
   }
 
   Reply write(std::string_view path_header, InvokeBody body, std::string options = R"({"baseDir":18})") {
-    return call("plugin:fs|write_text_file", std::move(body), {{"path", std::string(path_header)}, {"options", options}});
+    return call("plugin:fs|write_text_file", std::move(body),
+                {{"path", std::string(path_header)}, {"options", options}});
   }
 
   static std::string read_text(const fs::path& path) {
@@ -123,6 +124,13 @@ class Bridge : public ::testing::Test {
   fs::path home_, desktop_;
   std::string saved_home_;
 };
+
+std::vector<std::string> entry_names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 TEST_F(Bridge, RefusesWithTheirTexts) {
   struct Case {
@@ -211,15 +219,64 @@ TEST_F(Bridge, WritesTheReportFromRawBytesOrAJsonArray) {
   EXPECT_TRUE(write("r%C3%A9port%20x.json", RawBody{}).resolved);
   EXPECT_TRUE(fs::exists(desktop_ / "r\xc3\xa9port x.json"));
 
-  EXPECT_TRUE(write((desktop_ / "absolute.json").string(), RawBody{'a'}, "not json").resolved);
+  EXPECT_TRUE(write((desktop_ / "absolute.json").string(), RawBody{'a'}, "{}").resolved);
   EXPECT_EQ(read_text(desktop_ / "absolute.json"), "a");
+}
 
-  // An options header nested too deep is unreadable, so it counts as none: its baseDir is not read.
+// Runs in another working folder until it goes.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const fs::path& folder) : saved_(fs::current_path()) { fs::current_path(folder); }
+  ~WorkingFolder() { fs::current_path(saved_); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  fs::path saved_;
+};
+
+// Options that cannot be read are refused: taken as none, a relative path would land in the working
+// folder, here the Desktop itself.
+TEST_F(Bridge, WritesOnlyWithOptionsItCanRead) {
+  WorkingFolder working(desktop_);
+  const std::string refused = "invalid args `options` for command `write_text_file`: ";
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-  EXPECT_TRUE(write((desktop_ / "deep.json").string(), RawBody{'d'}, deep).resolved);
-  Reply deep_base = write("deep.json", RawBody{'e'}, R"({"x":)" + deep + R"(,"baseDir":18})");
-  EXPECT_EQ(deep_base.error(), "forbidden path: " + (fs::current_path() / "deep.json").string());
-  EXPECT_EQ(read_text(desktop_ / "deep.json"), "d");
+  struct Case {
+    std::optional<std::string> options;
+    bool absolute;
+    std::string error;  // empty: written
+  } cases[] = {
+      {std::nullopt, false, ""},
+      {std::nullopt, true, ""},
+      {R"({"baseDir":18})", false, ""},
+      {R"({"baseDir":18,"other":[1]})", false, ""},
+      {R"({"baseDir":null})", true, ""},
+      {"{}", true, ""},
+      {"not json", false, refused + "expected a JSON object"},
+      {"not json", true, refused + "expected a JSON object"},
+      {"", false, refused + "expected a JSON object"},
+      {R"({"baseDir":18)", false, refused + "expected a JSON object"},
+      {R"({"baseDir":18}x)", false, refused + "expected a JSON object"},
+      {"[18]", false, refused + "expected a JSON object"},
+      {"null", false, refused + "expected a JSON object"},
+      {R"({"baseDir":"18"})", false, refused + "`baseDir` must be an integer"},
+      {R"({"baseDir":18.0})", false, refused + "`baseDir` must be an integer"},
+      {deep, true, refused + "the header's JSON is nested more than 512 levels deep"},
+      {R"({"x":)" + deep + R"(,"baseDir":18})", false,
+       refused + "the header's JSON is nested more than 512 levels deep"},
+  };
+  for (const auto& c : cases) {
+    const std::string label = c.options ? c.options->substr(0, 40) : "(absent)";
+    const fs::path name = c.absolute ? desktop_ / "report.json" : fs::path("report.json");
+    std::vector<std::pair<std::string, std::string>> headers = {{"path", name.string()}};
+    if (c.options) headers.emplace_back("options", *c.options);
+    Reply reply = call("plugin:fs|write_text_file", RawBody{'x'}, headers);
+    EXPECT_EQ(reply.resolved ? "" : reply.error(), c.error) << label;
+    EXPECT_EQ(entry_names(desktop_),
+              c.error.empty() ? std::vector<std::string>{"report.json"} : std::vector<std::string>{})
+        << label;
+    fs::remove(desktop_ / "report.json");
+  }
 }
 
 TEST_F(Bridge, WriteTextFileErrorTexts) {
@@ -232,7 +289,8 @@ TEST_F(Bridge, WriteTextFileErrorTexts) {
   EXPECT_EQ(write("report.json", nlohmann::json::object()).error(), "unexpected invoke body");
   EXPECT_EQ(write("report.json", nlohmann::json::array({1, 256})).error(), "unexpected invoke body");
   EXPECT_EQ(write("report.json", nlohmann::json::array({-1})).error(), "unexpected invoke body");
-  EXPECT_EQ(write("..%2Fescape.json", RawBody{'x'}).error(), "forbidden path: " + (desktop_ / "../escape.json").string());
+  EXPECT_EQ(write("..%2Fescape.json", RawBody{'x'}).error(),
+            "forbidden path: " + (desktop_ / "../escape.json").string());
   EXPECT_FALSE(fs::exists(home_ / "escape.json"));
   EXPECT_EQ(write("escape.json", RawBody{'x'}, R"({"baseDir":21})").error(),
             "forbidden path: " + (home_ / "escape.json").string());
@@ -251,7 +309,8 @@ TEST_F(Bridge, WriteTextFileErrorTexts) {
             "failed to open file at path: " + target + " with error: Is a directory (os error 21)");
   fs::remove(target);
   fs::create_symlink(home_ / "outside.json", target);  // dangling: writing would create it outside
-  EXPECT_TRUE(write("report.json", RawBody{'x'}).error().starts_with("failed to open file at path: " + target));
+  EXPECT_TRUE(
+      write("report.json", RawBody{'x'}).error().starts_with("failed to open file at path: " + target));
   EXPECT_FALSE(fs::exists(home_ / "outside.json"));
 }
 
@@ -288,13 +347,6 @@ class EffectiveUser {
  private:
   uid_t saved_;
 };
-
-std::vector<std::string> entry_names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 void fill_disk(const fs::path& file) {
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
@@ -361,7 +413,8 @@ TEST_F(Bridge, AnswersTheAppIdentity) {
 }
 
 TEST_F(Bridge, OpenerRefusesAddressesOutsideItsScope) {
-  for (auto url : {"file:///etc/passwd", "javascript:alert(1)", "qc://localhost/x", "https://a b", "ftp://x"}) {
+  for (auto url :
+       {"file:///etc/passwd", "javascript:alert(1)", "qc://localhost/x", "https://a b", "ftp://x"}) {
     Reply reply = call("plugin:opener|open_url", nlohmann::json{{"url", url}});
     EXPECT_EQ(reply.error(), "Not allowed to open url " + std::string(url));
   }
@@ -372,7 +425,8 @@ TEST_F(Bridge, LogLinesReachListenersInOrderAndHostileTextStaysData) {
   main_thread_.run_all();
   EXPECT_TRUE(scripts_.empty());
 
-  Reply listen = call("plugin:event|listen", nlohmann::json{{"event", "log"}, {"target", {{"kind", "Any"}}}, {"handler", 7}});
+  Reply listen = call("plugin:event|listen",
+                      nlohmann::json{{"event", "log"}, {"target", {{"kind", "Any"}}}, {"handler", 7}});
   ASSERT_TRUE(listen.resolved) << listen.body;
   std::uint32_t event_id = nlohmann::json::parse(listen.body).get<std::uint32_t>();
   std::string hostile = "\"));alert(1);//</script>\\\n\u2028";
@@ -395,7 +449,8 @@ TEST_F(Bridge, LogLinesReachListenersInOrderAndHostileTextStaysData) {
   EXPECT_EQ(envelope["event"]["id"], event_id);
   EXPECT_EQ(envelope["event"]["payload"], hostile);
 
-  EXPECT_TRUE(call("plugin:event|unlisten", nlohmann::json{{"event", "log"}, {"eventId", event_id}}).resolved);
+  EXPECT_TRUE(
+      call("plugin:event|unlisten", nlohmann::json{{"event", "log"}, {"eventId", event_id}}).resolved);
   app_->emit("log", to_json_string("after unlisten"));
   main_thread_.run_all();
   EXPECT_EQ(scripts_.size(), 2u);
@@ -447,6 +502,12 @@ TEST_F(Bridge, BodiesAreReadAsThePageSentThem) {
   Reply parameters =
       call("plugin:path|resolve_directory", body("Application/JSON; charset=utf-8", R"({"directory":18})"));
   EXPECT_TRUE(parameters.resolved) << parameters.body;
+  // A raw NUL ends no JSON text: what follows it is part of a body that is not JSON.
+  EXPECT_EQ(
+      call("plugin:path|resolve_directory",
+           body("application/json", std::string("{\"directory\":18}\0x", 18)))
+          .error(),
+      "invalid args `directory` for command `resolve_directory`: command arguments must be a JSON object");
 }
 
 TEST(Descriptor, HoldsEveryValue) {

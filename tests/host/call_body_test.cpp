@@ -102,13 +102,28 @@ TEST(CallBody, ReadsJsonBytesOrRefuses) {
   ASSERT_TRUE(pair.ok());
   EXPECT_EQ(std::get<nlohmann::json>(pair.value()), "\xF0\x9F\x98\x80");
 
-  // Not JSON, or not sent as JSON: the bytes as they came.
-  for (auto [type, text] :
-       {std::pair{"application/json", "{not json"}, std::pair{"application/jsonfoo", "{}"},
-        std::pair{"application/octet-stream", "[1]"}, std::pair{"", "{}"}}) {
+  // Not JSON, or not sent as JSON: the bytes as they came. JSON text has no raw NUL, so a body with one
+  // is not JSON, also where the JSON before it is whole.
+  using namespace std::string_literals;
+  for (const auto& [type, text] : std::initializer_list<std::pair<std::string_view, std::string>>{
+           {"application/json", "{not json"},
+           {"application/jsonfoo", "{}"},
+           {"application/octet-stream", "[1]"},
+           {"", "{}"},
+           {"application/json", "{\"a\":1}\0garbage"s},
+           {"application/json", "{\"a\":1}\0"s},
+           {"application/json", "[1,2] \0"s},
+           {"application/json", "\"a\0b\""s},
+           {"application/json", "{\"a\":\0 1}"s},
+           {"application/json", "\0{}"s},
+       }) {
     auto raw = read(type, text);
     ASSERT_TRUE(raw.ok()) << type;
-    EXPECT_EQ(std::get<RawBody>(raw.value()), bytes_of(text)) << type;
+    const auto* bytes = std::get_if<RawBody>(&raw.value());
+    EXPECT_NE(bytes, nullptr) << type << " read as " << std::get<nlohmann::json>(raw.value()).dump();
+    if (bytes != nullptr) {
+      EXPECT_EQ(*bytes, bytes_of(text)) << type;
+    }
   }
 
   // The limit counts every level, the outer object included.

@@ -96,6 +96,13 @@ TEST(RunCustomScript, MissingScriptNamesThePathInQuotedForm) {
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "Script not found at \"" + f.scratch.path().string() +
                                 "/a\\\\b\\\"c\\td\\u{1}/custom_scripts/gone.sh\"");
+  // A POSIX name is bytes: a surrogate's three bytes in it are no character and show as bytes.
+  const auto surrogate = f.scratch.path() / "prog\xED\xA0\x80ram";
+  std::filesystem::create_directories(surrogate);
+  f.folders.resource = surrogate;
+  EXPECT_EQ(run_custom_script("gone.sh", f.services).error(),
+            "Script not found at \"" + f.scratch.path().string() +
+                "/prog\\xed\\xa0\\x80ram/custom_scripts/gone.sh\"");
   f.folders.resource = Error{"resource folder unknown"};
   EXPECT_EQ(run_custom_script("gone.sh", f.services).error(), "resource folder unknown");
 }

@@ -33,16 +33,25 @@ Result<RawBody> body_bytes(const InvokeBody& body) {
   return bytes;
 }
 
-// The integer `baseDir` of the options header. An absent or unreadable header counts as no options,
-// and so does one nested deeper than a call's body may be.
-std::optional<nlohmann::json> base_dir_option(const Invocation& invocation) {
+// The integer `baseDir` of the options header, or nothing. Only an absent header means no options:
+// one that cannot be read is refused, since ignoring it would resolve the path against the working
+// folder.
+Result<std::optional<nlohmann::json>> base_dir_option(const Invocation& invocation) {
   auto options = invocation.header("options");
-  if (!options || json_nesting_depth(*options) > kMaxCallJsonDepth) return std::nullopt;
+  if (!options) return std::optional<nlohmann::json>();
+  auto refused = [](std::string_view message) {
+    return Error{invalid_args_text("options", "write_text_file", message)};
+  };
+  if (json_nesting_depth(*options) > kMaxCallJsonDepth) {
+    return refused("the header's JSON is nested more than " + std::to_string(kMaxCallJsonDepth) +
+                   " levels deep");
+  }
   auto json = nlohmann::json::parse(*options, nullptr, false);
-  if (!json.is_object()) return std::nullopt;
+  if (!json.is_object()) return refused("expected a JSON object");
   auto base = json.find("baseDir");
-  if (base == json.end() || !base->is_number_integer()) return std::nullopt;
-  return std::move(*base);
+  if (base == json.end() || base->is_null()) return std::optional<nlohmann::json>();
+  if (!base->is_number_integer()) return refused("`baseDir` must be an integer");
+  return std::optional<nlohmann::json>(std::move(*base));
 }
 
 class FsPlugin : public Plugin {
@@ -65,9 +74,11 @@ class FsPlugin : public Plugin {
     // The system would end the name at the first NUL: "report.json%00.txt" must not write "report.json".
     if (decoded.find('\0') != std::string::npos) return Error{"path must not contain a NUL character"};
 
+    auto base = base_dir_option(invocation);
+    if (!base) return Error{base.error()};
     std::filesystem::path target = path_from_utf8(decoded);
-    if (auto base = base_dir_option(invocation)) {
-      auto folder = folder_by_number(*base, context.app.config.identifier);
+    if (base.value()) {
+      auto folder = folder_by_number(*base.value(), context.app.config.identifier);
       if (!folder) return Error{folder.error()};
       target = folder.value() / target;  // an absolute `path` stays as it is
     }
