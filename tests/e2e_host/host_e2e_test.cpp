@@ -95,7 +95,11 @@ TEST_F(HostE2e, FixturePageDrivesTheBridge) {
   EXPECT_EQ(results["hostile_intact"], true);
   EXPECT_EQ(results["pwned"], false);
   EXPECT_EQ(results["check"]["ok"], "number") << results.dump();
+  // The page loaded again: the first document's listener went with it, and each line reached the
+  // second document's handler once.
   EXPECT_EQ(results["navigation"], "reload");
+  EXPECT_EQ(results["deliveries"]["first_document"], 0) << "a listener of the page that went was kept";
+  EXPECT_EQ(results["deliveries"]["lines"], results["lines"].size()) << results["deliveries"].dump();
 
   const std::string too_deep = "invalid args: the call's JSON is nested more than 512 levels deep";
   EXPECT_EQ(results["deep_emit"]["err"], too_deep);
