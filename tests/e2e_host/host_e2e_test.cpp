@@ -126,6 +126,9 @@ TEST_F(HostE2e, FixturePageDrivesTheBridge) {
   EXPECT_FALSE(fs::exists(desktop_ / "sandboxed.txt"));
   EXPECT_FALSE(fs::exists(desktop_ / "sandboxed-cors.txt"));
   EXPECT_EQ(results["spied"]["ok"], "0.8.0");
+  EXPECT_EQ(results["spied_args"]["ok"], desktop_.string());
+  EXPECT_TRUE(results["spied_write"]["ok"].is_null()) << results["spied_write"].dump();
+  EXPECT_EQ(read_text(desktop_ / "spied.txt"), "written under spies");
   EXPECT_EQ(results["key_seen"], nlohmann::json::array()) << "the page saw the call key";
   ASSERT_TRUE(results["lines"].is_array());
   EXPECT_GT(results["lines"].size(), 1u) << "the check sent no log line";
