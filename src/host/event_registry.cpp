@@ -37,7 +37,12 @@ std::string event_delivery_script(std::uint32_t handler_id, std::string_view eve
 
 void EventRegistry::attach_webview(std::string label, ScriptSink sink) {
   std::lock_guard lock(mutex_);
-  webviews_.push_back({std::move(label), std::move(sink), {}});
+  webviews_.push_back({std::move(label), std::make_shared<const ScriptSink>(std::move(sink)), {}});
+}
+
+void EventRegistry::detach_webview(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(webviews_, [&](const Webview& webview) { return webview.label == label; });
 }
 
 Result<std::uint32_t> EventRegistry::listen(std::string_view webview_label, std::string_view event,
@@ -81,9 +86,11 @@ void EventRegistry::emit(std::string_view event, std::string payload_json) noexc
     for (const auto& webview : webviews_) {
       for (const auto& listener : webview.listeners) {
         if (listener.event != event) continue;
-        main_thread_.post([sink = webview.sink,
-                           script = event_delivery_script(listener.handler_id, event, listener.event_id,
-                                                          payload_json)] { sink(script); });
+        main_thread_.post(
+            [sink = std::weak_ptr(webview.sink),
+             script = event_delivery_script(listener.handler_id, event, listener.event_id, payload_json)] {
+              if (auto live = sink.lock()) (*live)(script);
+            });
       }
     }
   } catch (...) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ class EventRegistry : public EventEmitter {
   explicit EventRegistry(MainThread& main_thread) : main_thread_(main_thread) {}
 
   void attach_webview(std::string label, ScriptSink sink);
+  // Main thread only: the web view is going away. Its listeners go with it, and a script already
+  // posted for it is dropped rather than run.
+  void detach_webview(std::string_view label);
 
   // The event id of the new subscription.
   Result<std::uint32_t> listen(std::string_view webview_label, std::string_view event,
@@ -52,7 +56,8 @@ class EventRegistry : public EventEmitter {
   };
   struct Webview {
     std::string label;
-    ScriptSink sink;
+    // Posted work holds it weakly: detaching ends every delivery still on its way.
+    std::shared_ptr<const ScriptSink> sink;
     std::vector<Listener> listeners;
   };
 

@@ -1,5 +1,6 @@
 // The real host on its own Xvfb display: a fixture page drives the bridge and writes what it saw
 // onto a temporary Desktop; the window is looked up from outside with xdotool.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "e2e_session.h"
+#include "window_close.h"
 
 namespace {
 
@@ -93,7 +95,11 @@ TEST_F(HostE2e, FixturePageDrivesTheBridge) {
   EXPECT_EQ(results["hostile_intact"], true);
   EXPECT_EQ(results["pwned"], false);
   EXPECT_EQ(results["check"]["ok"], "number") << results.dump();
+  // The page loaded again: the first document's listener went with it, and each line reached the
+  // second document's handler once.
   EXPECT_EQ(results["navigation"], "reload");
+  EXPECT_EQ(results["deliveries"]["first_document"], 0) << "a listener of the page that went was kept";
+  EXPECT_EQ(results["deliveries"]["lines"], results["lines"].size()) << results["deliveries"].dump();
 
   const std::string too_deep = "invalid args: the call's JSON is nested more than 512 levels deep";
   EXPECT_EQ(results["deep_emit"]["err"], too_deep);
@@ -120,6 +126,9 @@ TEST_F(HostE2e, FixturePageDrivesTheBridge) {
   EXPECT_FALSE(fs::exists(desktop_ / "sandboxed.txt"));
   EXPECT_FALSE(fs::exists(desktop_ / "sandboxed-cors.txt"));
   EXPECT_EQ(results["spied"]["ok"], "0.8.0");
+  EXPECT_EQ(results["spied_args"]["ok"], desktop_.string());
+  EXPECT_TRUE(results["spied_write"]["ok"].is_null()) << results["spied_write"].dump();
+  EXPECT_EQ(read_text(desktop_ / "spied.txt"), "written under spies");
   EXPECT_EQ(results["key_seen"], nlohmann::json::array()) << "the page saw the call key";
   ASSERT_TRUE(results["lines"].is_array());
   EXPECT_GT(results["lines"].size(), 1u) << "the check sent no log line";
@@ -133,6 +142,56 @@ TEST_F(HostE2e, FixturePageDrivesTheBridge) {
   window = window.substr(0, window.find('\n'));
   std::string geometry = run_capture({"xdotool", "getwindowgeometry", window}, env);
   EXPECT_NE(geometry.find("Geometry: 800x600"), std::string::npos) << geometry;
+}
+
+// Checks on the workers keep logging while the window closes: no line may reach the web view once it
+// is gone. GLib's criticals are fatal here, so one such line ends the program with a signal. A few
+// closes in a row, since each one lands at another point of the flow.
+TEST_F(HostE2e, ClosingTheWindowWhileChecksLogEndsWithStatus0) {
+  std::string display = start_xvfb();
+  ASSERT_FALSE(display.empty());
+  auto env = env_;
+  env.push_back("DISPLAY=" + display);
+  env.push_back("G_DEBUG=fatal-criticals");
+  for (int close = 1; close <= 5; ++close) {
+    SCOPED_TRACE("close " + std::to_string(close));
+    fs::path logging = desktop_ / "logging";
+    fs::remove(logging);
+    // A file, not a pipe: the web processes hold the stream open a little after the program ends.
+    fs::path err_file = root_ / ("stderr-" + std::to_string(close));
+    int err_fd = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(err_fd, 0);
+    app_ = spawn({QC_E2E_CLOSING_EXE}, env, -1, err_fd);
+    ::close(err_fd);
+    ASSERT_GT(app_, 0);
+
+    auto deadline = std::chrono::steady_clock::now() + 90s;
+    int status = 0;
+    while (!fs::exists(logging) && std::chrono::steady_clock::now() < deadline) {
+      if (waitpid(app_, &status, WNOHANG) == app_) {
+        app_ = -1;
+        FAIL() << "the program ended before the page logged, status " << status << "\n"
+               << read_text(err_file);
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(fs::exists(logging)) << "the checks never logged";
+    std::string window = run_capture({"xdotool", "search", "--name", "^Quorvel Checker$"}, env);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(qc::testing::request_window_close(display, std::stoul(window.substr(0, window.find('\n')))));
+
+    deadline = std::chrono::steady_clock::now() + 30s;
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+      ended = waitpid(app_, &status, WNOHANG) == app_;
+      if (!ended) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(ended) << "the program kept running after its window was closed";
+    app_ = -1;
+    std::string err = read_text(err_file);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << err;
+    EXPECT_EQ(err.find("CRITICAL"), std::string::npos) << err;
+  }
 }
 
 TEST_F(HostE2e, NoDisplayEndsWithStatus101) {

@@ -483,6 +483,17 @@ TEST_F(Bridge, APageThatLoadsAgainLeavesNoListenerBehind) {
                                   to_json_string("to the new page")));
 }
 
+TEST_F(Bridge, AWebViewThatWentGetsNoScriptEvenOneAlreadyPosted) {
+  ASSERT_TRUE(app_->events().listen("main", "log", 1).ok());
+  app_->emit("log", to_json_string("posted before the web view went"));
+  app_->events().detach_webview("main");
+  app_->emit("log", to_json_string("emitted after"));
+  main_thread_.run_all();
+  EXPECT_TRUE(scripts_.empty());
+  EXPECT_EQ(call("plugin:event|listen", nlohmann::json{{"event", "log"}, {"handler", 2}}).error(),
+            "webview not found: main");
+}
+
 TEST_F(Bridge, BodiesAreReadAsThePageSentThem) {
   ASSERT_TRUE(call("plugin:event|listen", nlohmann::json{{"event", "log"}, {"handler", 1}}).resolved);
   auto body = [](std::string_view type, const std::string& text) {

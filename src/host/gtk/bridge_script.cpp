@@ -8,63 +8,93 @@ namespace {
 
 constexpr std::string_view kBody = R"js(
   if (window.__QUORVEL__) return;
-  // Taken before any script of the page runs: a fetch the page puts in later never sees the key.
+  // Everything a call uses is taken here, before any script of the page runs, and the request is
+  // built from objects without a prototype: nothing the page defines later (its own fetch or
+  // Headers, getters on Object.prototype for the members that fetch reads, another JSON) is
+  // consulted while the key is in hand.
+  var uncurry = Function.prototype.bind.bind(Function.prototype.call);
   var send = window.fetch.bind(window);
+  var then = uncurry(Promise.prototype.then);
+  var responseText = uncurry(Response.prototype.text);
+  var responseOk = uncurry(Object.getOwnPropertyDescriptor(Response.prototype, 'ok').get);
+  var HeadersType = Headers;
+  var forEachHeader = uncurry(Headers.prototype.forEach);
+  var ArrayBufferType = ArrayBuffer;
+  var isView = ArrayBuffer.isView;
+  var toText = String;
+  var toLowerCase = uncurry(String.prototype.toLowerCase);
+  var encode = encodeURIComponent;
+  var stringify = JSON.stringify;
+  var parse = JSON.parse;
+  var keysOf = Object.keys;
   var newRecord = Object.create.bind(Object, null);
+  var randomValues = window.crypto.getRandomValues.bind(window.crypto);
+  var Uint32ArrayType = Uint32Array;
+  var mapGet = uncurry(Map.prototype.get);
+  var mapSet = uncurry(Map.prototype.set);
+  var mapHas = uncurry(Map.prototype.has);
+  var mapDelete = uncurry(Map.prototype.delete);
   var callbacks = new Map();
   function transformCallback(callback, once) {
     var id;
-    do { id = window.crypto.getRandomValues(new Uint32Array(1))[0]; } while (id === 0 || callbacks.has(id));
-    callbacks.set(id, { fn: callback, once: once === true });
+    do { id = randomValues(new Uint32ArrayType(1))[0]; } while (id === 0 || mapHas(callbacks, id));
+    var entry = newRecord();
+    entry.fn = callback;
+    entry.once = once === true;
+    mapSet(callbacks, id, entry);
     return id;
   }
-  function unregisterCallback(id) { callbacks.delete(id); }
+  function unregisterCallback(id) { mapDelete(callbacks, id); }
   function invoke(cmd, args, options) {
     if (args === undefined) args = {};
-    // No prototype: a setter the page puts on Object.prototype never sees a header.
+    var url = ORIGIN + '/' + encode(toText(cmd));
     var headers = newRecord();
     var typeGiven = false;
     function take(key, value) {
-      var name = String(key).toLowerCase();
+      var name = toLowerCase(toText(key));
       if (name === KEY_HEADER) return;
       if (name === 'content-type') typeGiven = true;
-      headers[key] = String(value);
+      headers[key] = toText(value);
     }
-    var given = (options && options.headers) || {};
-    if (typeof Headers !== 'undefined' && given instanceof Headers) {
-      given.forEach(function (value, key) { take(key, value); });
+    var given = (options && options.headers) || newRecord();
+    if (given instanceof HeadersType) {
+      forEachHeader(given, function (value, key) { take(key, value); });
     } else {
-      Object.keys(given).forEach(function (key) { take(key, given[key]); });
+      var names = keysOf(given);
+      for (var i = 0; i < names.length; i++) take(names[i], given[names[i]]);
     }
     var body;
     var type;
-    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
+    if (args instanceof ArrayBufferType || isView(args)) {
       body = args;
       type = 'application/octet-stream';
     } else {
-      body = JSON.stringify(args);
+      body = stringify(args);
       type = 'application/json';
     }
     // A type the caller gives wins, so a JSON text can travel as bytes.
     if (!typeGiven) headers['Content-Type'] = type;
     headers[KEY_HEADER] = KEY;
-    return send(ORIGIN + '/' + encodeURIComponent(String(cmd)), { method: 'POST', body: body, headers: headers })
-      .then(function (response) {
-        return response.text().then(function (text) {
-          var value = text === '' ? null : JSON.parse(text);
-          if (response.ok) return value;
-          throw value;
-        });
+    var init = newRecord();
+    init.method = 'POST';
+    init.body = body;
+    init.headers = headers;
+    return then(send(url, init), function (response) {
+      return then(responseText(response), function (text) {
+        var value = text === '' ? null : parse(text);
+        if (responseOk(response)) return value;
+        throw value;
       });
+    });
   }
   Object.defineProperty(window, '__QUORVEL__', {
     value: Object.freeze({ invoke: invoke, transformCallback: transformCallback, unregisterCallback: unregisterCallback })
   });
   Object.defineProperty(window, DELIVER, {
     value: function (message) {
-      var entry = callbacks.get(message.handler);
+      var entry = mapGet(callbacks, message.handler);
       if (!entry) return;
-      if (entry.once) callbacks.delete(message.handler);
+      if (entry.once) mapDelete(callbacks, message.handler);
       entry.fn(message.event);
     }
   });

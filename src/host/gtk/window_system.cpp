@@ -106,6 +106,15 @@ void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer ap
   });
 }
 
+// Deliveries hold the web view by a plain pointer: once it is destroyed, none may reach it. Work
+// already posted to the main thread may still run in the loop's last turn after the close.
+void on_web_view_destroyed(WebKitWebView* web_view, gpointer app_pointer) {
+  run_guarded("detaching the web view that went", [&] {
+    const char* label = static_cast<const char*>(g_object_get_data(G_OBJECT(web_view), "qc-label"));
+    static_cast<App*>(app_pointer)->events().detach_webview(label ? label : "");
+  });
+}
+
 WebKitWebContext* create_web_context(const AppContext& context) {
   std::string data_dir = std::string(g_get_user_data_dir()) + "/" + context.config.identifier;
   std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + context.config.identifier;
@@ -171,6 +180,7 @@ Status create_window(App& app, WebKitWebContext* web_context, std::string_view c
   if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
   g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), &app);
+  g_signal_connect(web_view, "destroy", G_CALLBACK(on_web_view_destroyed), &app);
 
   app.events().attach_webview(config.label, [web_view](const std::string& script) {
     webkit_web_view_evaluate_javascript(web_view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
