@@ -147,7 +147,7 @@ TEST_P(CleanupE2e, ClosingTheWindowEndsTheScriptAndItsChild) {
   ASSERT_EQ(pids.size(), 2u) << "the script never reported";
   ASSERT_FALSE(all_gone_within(pids, 0ms));
 
-  std::string window = run_capture({"xdotool", "search", "--name", "^Quorvel Checker$"}, env_);
+  std::string window = run_capture({"xdotool", "search", "--name", "^Quorvel Checker$"}, env_).output;
   ASSERT_FALSE(window.empty());
   ASSERT_TRUE(qc::testing::request_window_close(display_, std::stoul(window.substr(0, window.find('\n')))));
 

@@ -1,10 +1,5 @@
 #include "e2e_session.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -24,72 +19,6 @@ std::vector<std::string> home_environment(const std::filesystem::path& root) {
           "XDG_CACHE_HOME=" + (root / ".cache").string(),
           "XDG_RUNTIME_DIR=" + root.string(),
           "PATH=" + std::string(path ? path : "/usr/bin:/bin")};
-}
-
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdout_fd,
-            int stderr_fd) {
-  std::vector<char*> args, envp;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (stdout_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
-  if (stderr_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stderr_fd, 2);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults, none;
-  sigemptyset(&defaults);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaddset(&defaults, signal);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), envp.data()) != 0) pid = -1;
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-std::string run_capture(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return {};
-  pid_t pid = spawn(argv, env, pipe_fds[1]);
-  close(pipe_fds[1]);
-  std::string out = read_to_end(pipe_fds[0]);
-  if (pid > 0) waitpid(pid, nullptr, 0);
-  return out;
-}
-
-std::string read_to_end(int fd) {
-  std::string out;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
-  close(fd);
-  return out;
-}
-
-void end_process(pid_t& pid, int signal) {
-  if (pid <= 0) return;
-  kill(pid, signal);
-  waitpid(pid, nullptr, 0);
-  pid = -1;
-}
-
-std::string start_xvfb(const std::vector<std::string>& env, pid_t& xvfb) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return {};
-  std::string fd = std::to_string(pipe_fds[1]);
-  xvfb = spawn({"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, env);
-  close(pipe_fds[1]);
-  std::string number;
-  char c;
-  while (read(pipe_fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-  close(pipe_fds[0]);
-  return number.empty() ? std::string() : ":" + number;
 }
 
 }  // namespace qc::testing

@@ -137,10 +137,10 @@ TEST_F(HostE2e, FixturePageDrivesTheBridge) {
     EXPECT_TRUE(line["payload"].is_string());
   }
 
-  std::string window = run_capture({"xdotool", "search", "--name", "^Quorvel Checker$"}, env);
+  std::string window = run_capture({"xdotool", "search", "--name", "^Quorvel Checker$"}, env).output;
   ASSERT_FALSE(window.empty());
   window = window.substr(0, window.find('\n'));
-  std::string geometry = run_capture({"xdotool", "getwindowgeometry", window}, env);
+  std::string geometry = run_capture({"xdotool", "getwindowgeometry", window}, env).output;
   EXPECT_NE(geometry.find("Geometry: 800x600"), std::string::npos) << geometry;
 }
 
@@ -176,7 +176,7 @@ TEST_F(HostE2e, ClosingTheWindowWhileChecksLogEndsWithStatus0) {
       std::this_thread::sleep_for(50ms);
     }
     ASSERT_TRUE(fs::exists(logging)) << "the checks never logged";
-    std::string window = run_capture({"xdotool", "search", "--name", "^Quorvel Checker$"}, env);
+    std::string window = run_capture({"xdotool", "search", "--name", "^Quorvel Checker$"}, env).output;
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(qc::testing::request_window_close(display, std::stoul(window.substr(0, window.find('\n')))));
 

@@ -2,6 +2,7 @@
 // pixels, whatever the compositor's scale.
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,7 +21,7 @@
 namespace qc {
 namespace {
 
-using testing::end_child;
+using testing::end_process;
 using testing::environment_with;
 using testing::run_capture;
 using testing::spawn;
@@ -59,7 +60,7 @@ class HeadlessWeston {
   }
 
   ~HeadlessWeston() {
-    end_child(pid_);
+    end_process(pid_, SIGTERM);
     if (!runtime_dir_.empty()) std::filesystem::remove_all(runtime_dir_);
   }
 
@@ -112,7 +113,7 @@ class HeadlessSway {
   }
 
   ~HeadlessSway() {
-    end_child(pid_);
+    end_process(pid_, SIGTERM);
     if (!runtime_dir_.empty()) std::filesystem::remove_all(runtime_dir_);
   }
 

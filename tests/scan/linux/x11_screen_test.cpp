@@ -1,6 +1,6 @@
 // The screen under Xvfb while GTK's main loop runs: many checks read it at once, and none of them may
 // take a connection of its own, since the server's clients and the process's descriptors are limited.
-#include <unistd.h>
+#include <signal.h>
 
 #include <sstream>
 #include <string>
@@ -13,30 +13,19 @@
 namespace qc {
 namespace {
 
-using testing::end_child;
+using testing::end_process;
 using testing::environment_with;
 using testing::run_capture;
-using testing::spawn;
+using testing::start_xvfb;
 
-// An Xvfb of its own: it picks a free display number and writes it to a pipe.
+// An Xvfb of its own, ended with the scope.
 class Xvfb {
  public:
-  explicit Xvfb(const std::vector<std::string>& options) {
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) return;
-    std::vector<std::string> command = {
-        "Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-screen", "0", "1440x900x24", "-nolisten", "tcp"};
-    command.insert(command.end(), options.begin(), options.end());
-    pid_ = spawn(command, environment_with({}));
-    ::close(pipe_fds[1]);
-    std::string number;
-    char c;
-    while (::read(pipe_fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-    ::close(pipe_fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-
-  ~Xvfb() { end_child(pid_); }
+  explicit Xvfb(const std::vector<std::string>& options)
+      : display_(start_xvfb(environment_with({}), pid_, "1440x900", options)) {}
+  ~Xvfb() { end_process(pid_, SIGTERM); }
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
 
   const std::string& display() const { return display_; }
 
