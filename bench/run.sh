@@ -47,10 +47,35 @@ field() { grep -o "$1=[^ ]*" "$2" | cut -d= -f2; }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
+# Idle processes beside the check, as a desktop with a browser open has: what the check costs must not
+# grow with them.
+idle_pids=()
+start_idle_processes() {
+  for _ in $(seq "$1"); do
+    sleep 3600 &
+    idle_pids+=($!)
+  done
+  # Until each has become a sleep: 2000 starts still under way would weigh on the check.
+  local pid
+  for pid in "${idle_pids[@]}"; do
+    for _ in $(seq 100); do
+      [[ $(cat "/proc/$pid/comm" 2>/dev/null) == sleep ]] && break
+      sleep 0.05
+    done
+  done
+}
+stop_idle_processes() {
+  ((${#idle_pids[@]})) || return 0
+  kill "${idle_pids[@]}" 2>/dev/null || true
+  wait "${idle_pids[@]}" 2>/dev/null || true
+  idle_pids=()
+}
+
 tmp=$(mktemp -d /tmp/qc-bench.XXXXXX)
 xvfb_pid=""
 server_pid=""
 cleanup() {
+  stop_idle_processes
   [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$tmp"
@@ -111,10 +136,10 @@ host_bench() {
   machine
 }
 
-check_bench() {
-  local count=$((runs * 3))
-  echo "== check: get_system_info, no scripts, exam browser found by the fake probe (median of $count in one process)"
-  machine
+# One table of whole checks in one process, with the machine as it is at the time.
+check_table() {
+  local count=$1 label=$2
+  echo "-- $label: $(ls -d /proc/[0-9]* | wc -l) processes on the machine"
   "$bin/qc_bench_check" "$count" >"$tmp/check.txt"
   tail -n +2 "$tmp/check.txt" >"$tmp/check-warm.txt"
   printf '%-10s %10s %12s %10s %10s\n' run total_ms children_ms children own_ms
@@ -124,6 +149,16 @@ check_bench() {
   printf '%-10s %10s %12s %10s %10s\n' median "$(field total_ms "$tmp/check-warm.txt" | median)" \
     "$(field children_ms "$tmp/check-warm.txt" | median)" "$(field children "$tmp/check-warm.txt" | median)" \
     "$(field own_ms "$tmp/check-warm.txt" | median)"
+}
+
+check_bench() {
+  local count=$((runs * 3))
+  echo "== check: get_system_info, no scripts, exam browser found by the fake probe (median of $count in one process)"
+  machine
+  check_table "$count" "as the machine is"
+  start_idle_processes 2000
+  check_table "$count" "2000 idle processes beside"
+  stop_idle_processes
   echo "own_ms = total beyond the child processes   (goal: under 20 ms)"
   machine
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,18 +111,36 @@ constexpr const char* kLeavesABackgroundChild =
 // Closes its output first, so that reading it ends while the script runs on.
 constexpr const char* kClosesItsOutput =
     "exec >&- 2>&-; sleep 100000 & echo \"$$ $!\" > \"$0.part\" && mv \"$0.part\" \"$0\"; wait";
+// Ends at once, leaving a process whose main thread has ended while another thread runs on; once
+// that is so, /proc reads the process as a zombie.
+constexpr const char* kLeavesAProcessWithoutItsMainThread =
+    "'" QC_MAIN_THREAD_EXITS_EXE
+    "' >/dev/null 2>&1 & for i in $(seq 1000); do "
+    "[ \"$(cut -d' ' -f3 /proc/$!/stat 2>/dev/null)\" = Z ] && break; sleep 0.01; done; "
+    "echo \"$$ $!\" > \"$0.part\" && mv \"$0.part\" \"$0\"";
+// Closes its output and says so in \"$0.closed\", waits for a folder \"$0.go\", then ends at once with
+// its sleep left running.
+constexpr const char* kClosesItsOutputThenLeavesABackgroundChild =
+    "exec >&- 2>&-; : > \"$0.closed\"; for i in $(seq 3000); do [ -d \"$0.go\" ] && break; sleep 0.01; "
+    "done; sleep 100000 >/dev/null 2>&1 & echo \"$$ $!\" > \"$0.part\" && mv \"$0.part\" \"$0\"";
 
 std::string read_text(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// Gone, or a zombie left for whoever adopted it to reap.
+// Gone, or a zombie left for whoever adopted it to reap: no thread of it runs. (A process whose main
+// thread has ended reads as a zombie in its own stat while its other threads run.)
 bool is_gone(pid_t pid) {
-  const std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
-  const auto name_end = stat.rfind(')');
-  if (name_end == std::string::npos || name_end + 2 >= stat.size()) return true;
-  return stat[name_end + 2] == 'Z' || stat[name_end + 2] == 'X';
+  std::error_code error;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    const std::string stat = read_text(task.path() / "stat");
+    const auto name_end = stat.rfind(')');
+    if (name_end == std::string::npos || name_end + 2 >= stat.size()) continue;
+    if (stat[name_end + 2] != 'Z' && stat[name_end + 2] != 'X') return false;
+  }
+  return true;
 }
 
 bool gone_within_seconds(const std::vector<pid_t>& pids, int seconds) {
@@ -163,6 +182,45 @@ void start_script(bool captured, const char* script, const std::filesystem::path
   }
 }
 
+int open_descriptors() {
+  std::error_code error;
+  const auto listing = std::filesystem::directory_iterator("/proc/self/fd", error);
+  return static_cast<int>(std::distance(begin(listing), end(listing)));
+}
+
+// Runs the script, captured, and returns once the program has waited for it, with a single descriptor
+// free while it does: the shortage of many checks at once under a low limit. False when the script
+// never got so far.
+bool run_with_one_descriptor_free(const char* script, const std::filesystem::path& ids) {
+  const int before = open_descriptors();
+  std::atomic<bool> waited{false};
+  std::thread([&waited, script, ids] {
+    (void)system_process_runner().run_captured("bash", {"-c", script, ids.string()}, {});
+    waited = true;
+  }).detach();
+  const auto closed = std::filesystem::path(ids.string() + ".closed");
+  // Until the script has closed its output and the program its ends of the pipes.
+  int tries = 0;
+  for (; tries < 3000 && !(std::filesystem::exists(closed) && open_descriptors() == before); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (tries == 3000) return false;
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = 64;
+  if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+  int last = -1;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) last = fd;
+  if (last < 0) return false;
+  ::close(last);
+  // Nothing here takes a descriptor until the program has waited.
+  if (::mkdir((ids.string() + ".go").c_str(), 0700) != 0) return false;
+  for (tries = 0; tries < 3000 && !waited.load(); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return waited.load();
+}
+
 // The wait status of a forked copy of this test that runs `body`, which ends it. Not a death test:
 // the setup program left running would hold the death test's pipe open.
 int status_of_forked(const std::function<void()>& body) {
@@ -183,32 +241,51 @@ TEST(LinuxProcessRunner, TheProgramsEndTakesItsCapturedChildrenAlongButNotTheSet
     ::kill(::getpid(), SIGTERM);
     for (;;) ::pause();
   };
+  // How far the script has got when the program ends.
+  enum class Before { running, script_ended, script_ended_one_descriptor_free };
   const struct {
     const char* name;
     bool captured;
     const char* script;
+    Before before_end;
     std::function<void()> end;
     std::function<bool(int)> ended;
     bool children_end;
   } cases[] = {
-      {"exit", true, kLingering, exit_now, ::testing::ExitedWithCode(0), true},
-      {"quick_exit", true, kLingering, [] { std::quick_exit(0); }, ::testing::ExitedWithCode(0), true},
-      {"SIGTERM", true, kLingering, terminate_now, ::testing::KilledBySignal(SIGTERM), true},
-      {"background child at exit", true, kLeavesABackgroundChild, exit_now, ::testing::ExitedWithCode(0),
-       true},
-      {"background child on SIGTERM", true, kLeavesABackgroundChild, terminate_now,
+      {"exit", true, kLingering, Before::running, exit_now, ::testing::ExitedWithCode(0), true},
+      {"quick_exit", true, kLingering, Before::running, [] { std::quick_exit(0); },
+       ::testing::ExitedWithCode(0), true},
+      {"SIGTERM", true, kLingering, Before::running, terminate_now, ::testing::KilledBySignal(SIGTERM), true},
+      {"background child at exit", true, kLeavesABackgroundChild, Before::script_ended, exit_now,
+       ::testing::ExitedWithCode(0), true},
+      {"background child on SIGTERM", true, kLeavesABackgroundChild, Before::script_ended, terminate_now,
        ::testing::KilledBySignal(SIGTERM), true},
-      {"closed output at exit", true, kClosesItsOutput, exit_now, ::testing::ExitedWithCode(0), true},
-      {"setup program at exit", false, kLingering, exit_now, ::testing::ExitedWithCode(0), false},
+      {"closed output at exit", true, kClosesItsOutput, Before::running, exit_now,
+       ::testing::ExitedWithCode(0), true},
+      {"background process without its main thread at exit", true, kLeavesAProcessWithoutItsMainThread,
+       Before::script_ended, exit_now, ::testing::ExitedWithCode(0), true},
+      {"background child, the script waited for with one descriptor free", true,
+       kClosesItsOutputThenLeavesABackgroundChild, Before::script_ended_one_descriptor_free, exit_now,
+       ::testing::ExitedWithCode(0), true},
+      {"setup program at exit", false, kLingering, Before::running, exit_now, ::testing::ExitedWithCode(0),
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.script == kLeavesAProcessWithoutItsMainThread && *QC_MAIN_THREAD_EXITS_EXE == '\0') {
+      std::printf("left out here: %s\n", c.name);
+      continue;
+    }
     ScratchFolder scratch;
     const auto ids_file = scratch.path() / "ids";
     const int status = status_of_forked([&] {
-      start_script(c.captured, c.script, ids_file);
+      if (c.before_end == Before::script_ended_one_descriptor_free) {
+        if (!run_with_one_descriptor_free(c.script, ids_file)) ::_exit(97);
+      } else {
+        start_script(c.captured, c.script, ids_file);
+      }
       // A script that ends by itself has ended before the program does.
-      if (c.script == kLeavesABackgroundChild && !gone_within_seconds({read_ids(ids_file).script}, 30)) {
+      if (c.before_end == Before::script_ended && !gone_within_seconds({read_ids(ids_file).script}, 30)) {
         ::_exit(98);
       }
       c.end();

@@ -12,26 +12,30 @@
 #include <mutex>
 #include <new>
 #include <utility>
-#include <vector>
 
 #include "platform/linux/errno_text.h"
-#include "platform/linux/process_groups.h"
 
 namespace qc {
 namespace {
 
 // A slot holds kFree, kStarting, the id of a group whose leader a thread waits for, or, negated, the
-// id of a group whose leader has ended while other processes run on in it ("lingering"). A child's
-// id is never 1 (the first process of its namespace), so a negated one never reads as kStarting.
+// id of a group whose leader has ended and been reaped while other processes ran on in it
+// ("lingering"). A child's id is never 1 (the first process of its namespace), so a negated one never
+// reads as kStarting.
 constexpr pid_t kFree = 0;
 constexpr pid_t kStarting = -1;
 
 bool is_lingering(pid_t value) { return value < kStarting; }
 
-pid_t group_in(pid_t value) {
-  if (value > 0) return value;
-  return is_lingering(value) ? -value : 0;
-}
+// Async-signal-safe, as are the two below. The kernel answers from the group's own list of members,
+// whatever the machine runs; a member it cannot signal (another user's) still counts.
+bool group_is_empty(pid_t group) { return ::kill(-group, 0) != 0 && errno == ESRCH; }
+
+// A group's id stays reserved while any member lives, even once its leader is reaped; so when some
+// process or thread has taken the id since, the group has emptied for good.
+bool id_taken_again(pid_t group) { return ::kill(group, 0) == 0 || errno == EPERM; }
+
+bool lingering_group_is_over(pid_t group) { return group_is_empty(group) || id_taken_again(group); }
 
 // Chunks of lock-free atomics, so that a signal handler may walk them. Chunks are added, never
 // removed, and only outside a handler; one is published whole through its predecessor's `next`.
@@ -76,7 +80,11 @@ void end_tracked_groups() {
   for_each_slot([give_up](std::atomic<pid_t>& slot) {
     pid_t value = slot.load();
     while (value == kStarting && monotonic_seconds() < give_up) value = slot.load();
-    if (const pid_t group = group_in(value); group > 0) ::kill(-group, SIGKILL);
+    if (value > 0) {
+      ::kill(-value, SIGKILL);  // its leader not yet reaped keeps the id reserved
+    } else if (const pid_t group = -value; is_lingering(value) && !id_taken_again(group)) {
+      ::kill(-group, SIGKILL);
+    }
   });
 }
 
@@ -172,26 +180,14 @@ void reap(pid_t leader) {
   }
 }
 
-// Frees the slot that holds `value` for `leader`, then reaps the leader: once reaped, its id may go
-// to another process, so nothing may signal it after that.
-void release(std::atomic<pid_t>& slot, pid_t value, pid_t leader) {
-  if (!slot.compare_exchange_strong(value, kFree)) return;  // another thread's sweep took it
-  // An ending under way may have read the slot before it was freed: the zombie keeps the id until
-  // the program is gone.
-  if (g_ending.load()) return;
-  reap(leader);
-}
-
-// Reaps the leaders of lingering groups in which nothing runs any more.
+// Frees the records of lingering groups that have emptied. A few system calls per such group, however
+// many processes the machine runs.
 void sweep_lingering_groups() {
-  std::vector<pid_t> lingering;
-  for_each_slot([&](std::atomic<pid_t>& slot) {
-    if (const pid_t value = slot.load(); is_lingering(value)) lingering.push_back(-value);
+  for_each_slot([](std::atomic<pid_t>& slot) {
+    pid_t value = slot.load();
+    // Another thread's sweep may free it first.
+    if (is_lingering(value) && lingering_group_is_over(-value)) slot.compare_exchange_strong(value, kFree);
   });
-  if (lingering.empty()) return;
-  for (pid_t leader : groups_left_to_their_leader(lingering)) {
-    if (auto* slot = slot_holding(-leader)) release(*slot, -leader, leader);
-  }
 }
 
 }  // namespace
@@ -214,17 +210,18 @@ Result<int> wait_tracked_child(pid_t leader) {
   std::atomic<pid_t>* slot = slot_holding(leader);
   if (slot == nullptr) return Error{errno_text(ECHILD)};
   siginfo_t ended{};
-  // WNOWAIT: the leader stays a zombie, its id reserved, until its group is known to be empty.
+  // WNOWAIT: reaped only below, once it is clear that no ending under way may still signal its group.
   while (::waitid(P_PID, static_cast<id_t>(leader), &ended, WEXITED | WNOWAIT) != 0) {
     if (errno == EINTR) continue;
     const int error = errno;
     slot->store(kFree);  // reaped elsewhere: its id may already be another process's
     return Error{errno_text(error)};
   }
-  if (groups_left_to_their_leader({leader}).empty()) {
-    slot->store(-leader);
-  } else {
-    release(*slot, leader, leader);
+  // Once an ending has begun, the zombie keeps the id reserved until the program is gone.
+  if (!g_ending.load()) {
+    reap(leader);
+    // Other members keep the group's id from going to another process for as long as they live.
+    slot->store(group_is_empty(leader) ? kFree : -leader);
   }
   return ended.si_code == CLD_EXITED ? ended.si_status : 128 + ended.si_status;
 }

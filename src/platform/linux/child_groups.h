@@ -17,10 +17,10 @@ namespace qc {
 // is ending; never for want of room in the record.
 Result<pid_t> start_tracked_child(const std::function<Result<pid_t>()>& start);
 
-// Waits for the leader to end and gives its exit code (128 + the signal that ended it). The leader is
-// reaped only once nothing else runs in its group: until then it stays a zombie, which keeps the
-// group's id from going to another process while the program's end may still signal it. A later
-// start reaps it once the group is empty.
+// Waits for the leader to end, reaps it and gives its exit code (128 + the signal that ended it). Its
+// group stays recorded while other processes run in it; their lives keep the group's id from going to
+// another process, and a later start frees the record once the kernel knows the group is empty. Once
+// the program's end has begun, the leader is left a zombie, so that the id it holds stays reserved.
 Result<int> wait_tracked_child(pid_t leader);
 
 }  // namespace qc

@@ -5,7 +5,6 @@
 #include "platform/linux/mountinfo.h"
 #include "platform/linux/os_release.h"
 #include "platform/linux/proc_stat.h"
-#include "platform/linux/process_groups.h"
 #include "platform/linux/processors.h"
 
 namespace qc {
@@ -66,29 +65,6 @@ TEST(ProcStat, IdleShareBetweenTwoSamples) {
     if (c.kind == IdleReading::Kind::value) {
       EXPECT_DOUBLE_EQ(reading.idle_percent, c.idle_percent);
     }
-  }
-}
-
-TEST(ProcessStat, StateAndGroupAfterTheName) {
-  const struct {
-    const char* text;
-    char state;
-    pid_t group;
-  } cases[] = {
-      {"4242 (bash) S 4200 4242 4242 0 -1 4194560 114 0 0 0 0 0 0 0 20 0 1 0 98765\n", 'S', 4242},
-      {"4243 (sleep) Z 1 4242 4242 0 -1 4227084 84 0 0 0 0 0 0 0 20 0 1 0 98766\n", 'Z', 4242},
-      // A name may hold blanks and parentheses of its own.
-      {"77 (my (odd) ) name) R 1 70 70 0 -1 0\n", 'R', 70},
-  };
-  for (const auto& c : cases) {
-    auto stat = parse_process_stat(c.text);
-    ASSERT_TRUE(stat) << c.text;
-    EXPECT_EQ(stat->state, c.state) << c.text;
-    EXPECT_EQ(stat->process_group, c.group) << c.text;
-  }
-  for (const char* broken :
-       {"", "4242 (bash", "4242 (bash) S 4200", "4242 (bash) S 4200 x42 4242", "4242 (bash) SS 1 2 3"}) {
-    EXPECT_FALSE(parse_process_stat(broken)) << broken;
   }
 }
 
