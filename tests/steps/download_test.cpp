@@ -257,6 +257,13 @@ TEST(DownloadLoopback, RedirectsFollowTheFirstTargetAtMostTenTimes) {
                           "\r\nLocation: \r\nContent-Length: 0\r\n\r\n"}};
     }
     if (path == "/blank-target") return CannedReply{{redirect_to(files.url("/files/with blank.exe"))}};
+    // A body announced and never sent is not waited for.
+    if (path == "/head-then-nothing") {
+      return CannedReply{{"HTTP/1.1 302 Found\r\nLocation: " + files.url("/files/chunked.exe") +
+                          "\r\nContent-Length: 5\r\n\r\n"},
+                         false,
+                         true};
+    }
     if (path == "/hops/0") return LoopbackServer::with_length("ten hops");
     if (path.starts_with("/hops/")) {
       return CannedReply{{redirect_to("/hops/" + std::to_string(std::stoi(path.substr(6)) - 1))}};
@@ -272,6 +279,7 @@ TEST(DownloadLoopback, RedirectsFollowTheFirstTargetAtMostTenTimes) {
       {hops.url("/two-targets"), "", "hello world", 2},
       {hops.url("/then-blank"), "", "hello world", 2},
       {hops.url("/blank-target"), "", "blank", 2},
+      {hops.url("/head-then-nothing"), "", "hello world", 2},
       {hops.url("/hops/10"), "", "ten hops", 11},
       {hops.url("/hops/11"),
        "Network error: Number of redirects hit maximum amount: Maximum (10) redirects followed (" +
@@ -291,6 +299,7 @@ TEST(DownloadLoopback, RedirectsFollowTheFirstTargetAtMostTenTimes) {
       EXPECT_EQ(d.app.log_lines(), (std::vector<std::string>{kStart, kNoConnection})) << c.url;
     }
     EXPECT_EQ(requests, c.requests) << c.url;
+    EXPECT_EQ(hops.replies_held_to_the_end(), 0) << c.url;
   }
 }
 
@@ -317,6 +326,14 @@ TEST(DownloadLoopback, RedirectsMayMoveToTlsButNeverBackToPlainHttp) {
                                      "\r\nLocation: " + plain.url("/files/length.exe") +
                                      "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
   tls.serve("scheme-relative.exe", redirect_to(tls.url("tls.exe").substr(std::string("https:").size())));
+  // A redirect's body is nobody's: neither one that would keep coming nor one that breaks off holds
+  // up the follow.
+  const auto endless_read_whole = tls.serve_endless(
+      "endless-body.exe", "HTTP/1.1 302 Found\r\nLocation: /tls.exe\r\nConnection: close\r\n\r\n");
+  tls.serve("short-body.exe",
+            "HTTP/1.1 302 Found\r\nLocation: /tls.exe\r\nContent-Length: 100000\r\n"
+            "Connection: close\r\n\r\n" +
+                std::string(100, 'b'));
 
   const auto refusal = [](const std::string& url) {
     return "Network error: error following redirect for url (" + url +
@@ -324,8 +341,9 @@ TEST(DownloadLoopback, RedirectsMayMoveToTlsButNeverBackToPlainHttp) {
   };
   const struct {
     std::string url;
-    std::string refused;  // the failure text; empty when the download succeeds
-    int plain_requests;   // requests that reached the plain server
+    std::string refused;                         // the failure text; empty when the download succeeds
+    int plain_requests;                          // requests that reached the plain server
+    std::shared_future<bool> body_read_whole{};  // whether the server had to send a body to its end
   } cases[] = {
       {tls.url("stays.exe"), "", 0},
       {plain.url("/up/tls.exe"), "", 1},
@@ -335,6 +353,8 @@ TEST(DownloadLoopback, RedirectsMayMoveToTlsButNeverBackToPlainHttp) {
       {tls.url("down-then-tls.exe"), refusal(tls.url("down-then-tls.exe")), 0},
       {tls.url("tls-then-down.exe"), "", 0},
       {tls.url("scheme-relative.exe"), "", 0},
+      {tls.url("endless-body.exe"), "", 0, endless_read_whole},
+      {tls.url("short-body.exe"), "", 0},
   };
   for (const auto& c : cases) {
     plain_requests = 0;
@@ -353,6 +373,9 @@ TEST(DownloadLoopback, RedirectsMayMoveToTlsButNeverBackToPlainHttp) {
       EXPECT_TRUE(std::filesystem::is_empty(d.scratch.path())) << c.url;
     }
     EXPECT_EQ(plain_requests, c.plain_requests) << c.url;
+    if (c.body_read_whole.valid()) {
+      EXPECT_FALSE(c.body_read_whole.get()) << c.url << ": the redirect's body was read to its end";
+    }
   }
 }
 

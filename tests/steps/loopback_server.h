@@ -2,10 +2,12 @@
 #pragma once
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -17,6 +19,7 @@ namespace qc::testing {
 struct CannedReply {
   std::vector<std::string> pieces;  // written one after the other, with a short pause between
   bool reset = false;               // end with a TCP reset instead of an orderly close
+  bool held = false;                // then kept open until the client closes it (ten seconds at most)
 };
 
 class LoopbackServer {
@@ -44,6 +47,9 @@ class LoopbackServer {
     std::lock_guard lock(mutex_);
     for (auto& worker : workers_) worker.join();
   }
+
+  // Replies held open for their whole time: the client waited for more of them.
+  int replies_held_to_the_end() const { return held_to_the_end_; }
 
   std::string url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
@@ -86,6 +92,7 @@ class LoopbackServer {
       linger hard{1, 0};
       ::setsockopt(client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     } else {
+      if (reply.held) hold(client);
       ::shutdown(client, SHUT_WR);
       while (::recv(client, buffer, sizeof buffer, 0) > 0) {
       }
@@ -93,10 +100,21 @@ class LoopbackServer {
     ::close(client);
   }
 
+  void hold(int client) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    char buffer[4096];
+    while (!stopping_ && std::chrono::steady_clock::now() < deadline) {
+      pollfd readable{client, POLLIN, 0};
+      if (::poll(&readable, 1, 100) > 0 && ::recv(client, buffer, sizeof buffer, 0) <= 0) return;
+    }
+    if (!stopping_) ++held_to_the_end_;
+  }
+
   Handler handler_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
+  std::atomic<int> held_to_the_end_{0};
   std::thread acceptor_;
   std::mutex mutex_;
   std::vector<std::thread> workers_;

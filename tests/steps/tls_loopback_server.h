@@ -1,21 +1,26 @@
 // An HTTPS server on 127.0.0.1 for the download tests: `openssl s_server` with a certificate made
-// for the test, serving canned responses from files; and a way to make the real HTTP client trust it
-// without touching the machine's own CA store.
+// for the test, serving canned responses from files (or from a pipe, for a body that keeps coming);
+// and a way to make the real HTTP client trust it without touching the machine's own CA store.
 #pragma once
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -44,10 +49,12 @@ class TlsLoopbackServer {
   }
 
   ~TlsLoopbackServer() {
+    stopping_ = true;
     if (pid_ > 0) {
       ::kill(pid_, SIGTERM);
       ::waitpid(pid_, nullptr, 0);
     }
+    for (auto& writer : writers_) writer.join();
     if (output_ >= 0) ::close(output_);
     if (!folder_.empty()) std::filesystem::remove_all(folder_);
   }
@@ -62,8 +69,64 @@ class TlsLoopbackServer {
     std::ofstream(std::filesystem::path(folder_) / name, std::ios::binary) << response;
   }
 
+  // GET /`name` answers `head`, then a body that keeps coming for a while: kBlocks blocks of 16 KiB,
+  // one every kPause. The server reads it from a pipe, so it takes each block only as it sends it
+  // on; the future tells, once the request is over, whether it took the body to its end, as it
+  // does only for a client that reads the body to its end.
+  std::shared_future<bool> serve_endless(const std::string& name, const std::string& head) {
+    const std::string path = folder_ + "/" + name;
+    std::promise<bool> read_whole;
+    std::shared_future<bool> future = read_whole.get_future().share();
+    if (::mkfifo(path.c_str(), 0600) != 0) {
+      read_whole.set_value(false);
+      return future;
+    }
+    writers_.emplace_back([this, path, head, read_whole = std::move(read_whole)]() mutable {
+      read_whole.set_value(write_endless(path, head));
+    });
+    return future;
+  }
+
  private:
   std::string key_path() const { return folder_ + "/key.pem"; }
+
+  // s_server reads its file 16 KiB at a time and holds back one such block before sending.
+  static constexpr std::size_t kBlock = 16 * 1024;
+  static constexpr int kBlocks = 300;
+  static constexpr std::chrono::milliseconds kPause{50};
+
+  bool write_endless(const std::string& path, std::string head) {
+    // A write to a pipe the server has closed then fails with EPIPE; the signal stays with this thread.
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+    int fd = -1;
+    // No reader before the request comes; waits at most a minute for it.
+    for (int tries = 0; fd < 0 && tries < 6000 && !stopping_; ++tries) {
+      fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (fd < 0) return false;
+    ::fcntl(fd, F_SETFL, 0);
+    head.resize(((head.size() + kBlock - 1) / kBlock + 1) * kBlock, 'e');
+    bool whole = write_all(fd, head);
+    for (int block = 0; whole && block < kBlocks && !stopping_; ++block) {
+      std::this_thread::sleep_for(kPause);
+      whole = write_all(fd, std::string(kBlock, 'e'));
+    }
+    ::close(fd);
+    return whole && !stopping_;
+  }
+
+  static bool write_all(int fd, const std::string& bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (written <= 0) return false;
+      done += static_cast<std::size_t>(written);
+    }
+    return true;
+  }
 
   static std::vector<char*> argv_of(std::vector<std::string>& arguments) {
     std::vector<char*> argv;
@@ -124,6 +187,8 @@ class TlsLoopbackServer {
   std::string why_not_;
   pid_t pid_ = -1;
   int output_ = -1;
+  std::atomic<bool> stopping_{false};
+  std::vector<std::thread> writers_;
 };
 
 // Runs `work` on a thread of its own whose mount namespace shows `certificate` in place of

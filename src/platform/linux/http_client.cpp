@@ -67,15 +67,14 @@ struct Target {
   bool tls = false;
 };
 
-// CURLINFO_REDIRECT_URL is resolved without the flags libcurl (7.88) uses when it follows a redirect
-// itself: an absolute target with a blank comes back unencoded, one that cannot be resolved comes back
-// as sent. So it is joined to the current address once more, as a followed redirect is.
-Target resolve_target(const std::string& current, const char* redirect) {
+// Joins a Location value to the current address as libcurl (7.88) does when it follows a redirect
+// itself (a blank in the target encoded).
+Target resolve_target(const std::string& current, const std::string& redirect) {
   std::unique_ptr<CURLU, UrlFree> url(curl_url());
   if (!url) return {CURLUE_OUT_OF_MEMORY, {}, false};
   CURLUcode error = curl_url_set(url.get(), CURLUPART_URL, current.c_str(), kRequestFlags);
   if (error == CURLUE_OK)
-    error = curl_url_set(url.get(), CURLUPART_URL, redirect, CURLU_URLENCODE | CURLU_ALLOW_SPACE);
+    error = curl_url_set(url.get(), CURLUPART_URL, redirect.c_str(), CURLU_URLENCODE | CURLU_ALLOW_SPACE);
   char* text = nullptr;
   if (error == CURLUE_OK) error = curl_url_get(url.get(), CURLUPART_URL, &text, 0);
   if (error != CURLUE_OK) return {error, {}, false};
@@ -93,6 +92,18 @@ std::string unresolved_text(CURLUcode error, std::string_view url) {
   return error_text(code, detail.c_str(), url);
 }
 
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// As libcurl's Curl_copy_header_value: white space skipped, cut at the first CR, LF (or NUL, where
+// its C string ends), white space trimmed. Blank when the header names no target.
+std::string_view location_value(std::string_view line) {
+  auto value = line.substr(line.find(':') + 1);
+  while (!value.empty() && is_space(value.front())) value.remove_prefix(1);
+  value = value.substr(0, value.find_first_of(std::string_view("\r\n\0", 3)));
+  while (!value.empty() && is_space(value.back())) value.remove_suffix(1);
+  return value;
+}
+
 std::string_view header_value(std::string_view line, std::size_t name_length) {
   auto value = line.substr(name_length);
   while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
@@ -102,19 +113,26 @@ std::string_view header_value(std::string_view line, std::size_t name_length) {
 }
 
 // Follows curl's header lines block by block; only the block of the final response (no interim 1xx,
-// no redirect with a target) is handed to the receiver. Which target a redirect leads to, libcurl says
-// once the response has ended; that it has one at all is plain from its head.
+// no redirect with a target) is handed to the receiver. A redirect's target is taken from its head,
+// and its transfer is ended with the head: its body, endless or cut short, is nobody's. libcurl
+// (7.88) fills CURLINFO_REDIRECT_URL only for a transfer that completes, so it is not used.
 class Transfer {
  public:
   explicit Transfer(HttpReceiver& receiver) : receiver_(receiver) {}
 
+  // Before each request and each response head: nothing of the last redirect may count for this one.
+  void forget_response() {
+    head_ = HttpHead{};
+    target_.clear();
+    redirected_ = false;
+    cut_short_ = false;
+    chunked_ = false;
+  }
+
   bool on_header_line(std::string_view line) {
     if (head_delivered_) return true;  // trailers of a chunked body
     if (line.starts_with("HTTP/")) {
-      head_ = HttpHead{};
-      has_target_ = false;
-      redirected_ = false;
-      chunked_ = false;
+      forget_response();
       const auto blank = line.find(' ');
       if (blank != std::string_view::npos) {
         const auto code = line.substr(blank + 1, 3);
@@ -123,8 +141,8 @@ class Transfer {
       return true;
     }
     if (starts_with_no_case(line, "location:")) {
-      // libcurl passes over a blank value and takes the next one.
-      if (line.find_first_not_of(" \t\r\n\v\f", 9) != std::string_view::npos) has_target_ = true;
+      // libcurl follows the first target of a redirect, passing over blank ones.
+      if (target_.empty() && head_.status >= 300 && head_.status < 400) target_ = location_value(line);
     } else if (starts_with_no_case(line, "content-length:")) {
       const auto value = header_value(line, 15);
       std::uint64_t length = 0;
@@ -134,8 +152,14 @@ class Transfer {
       chunked_ = header_value(line, 18).find("chunked") != std::string_view::npos;
     } else if (line == "\r\n" || line == "\n") {
       const bool interim = head_.status >= 100 && head_.status < 200;
-      redirected_ = head_.status >= 300 && head_.status < 400 && has_target_;
+      redirected_ = head_.status >= 300 && head_.status < 400 && !target_.empty();
       if (!interim && !redirected_) return deliver_head();
+      // An announced empty body ends the transfer at once and keeps the connection for the next
+      // request; any other is not waited for, whether it keeps coming or never starts.
+      if (redirected_ && !(head_.content_length == 0u && !chunked_)) {
+        cut_short_ = true;
+        return false;
+      }
     }
     return true;
   }
@@ -166,6 +190,9 @@ class Transfer {
   bool head_delivered() const { return head_delivered_; }
   bool stopped() const { return stopped_; }
   bool redirected() const { return redirected_; }
+  // The transfer ended with the redirect's head, which libcurl counts as a write error.
+  bool cut_short() const { return cut_short_; }
+  const std::string& target() const { return target_; }
 
  private:
   bool deliver_head() {
@@ -181,8 +208,9 @@ class Transfer {
 
   HttpReceiver& receiver_;
   HttpHead head_;
-  bool has_target_ = false;
+  std::string target_;  // the Location that counts, as sent
   bool redirected_ = false;
+  bool cut_short_ = false;
   bool chunked_ = false;
   bool head_delivered_ = false;
   bool stopped_ = false;
@@ -248,22 +276,22 @@ class CurlHttpClient final : public HttpClient {
     // One handle for every request: libcurl reuses its connections.
     std::string next = address;
     for (long redirects = 0;; ++redirects) {
+      transfer.forget_response();
+      detail[0] = '\0';
       set(CURLOPT_URL, next.c_str());
       if (code == CURLE_OK) code = curl_easy_perform(easy.get());
       if (transfer.stopped()) return {HttpEnd::stopped, {}};
-      if (code != CURLE_OK) {
+      if (code != CURLE_OK && !transfer.cut_short()) {
         return {transfer.head_delivered() ? HttpEnd::body_failed : HttpEnd::no_response,
                 error_text(code, detail, url)};
       }
-      char* redirect = nullptr;
-      if (!transfer.redirected() ||
-          curl_easy_getinfo(easy.get(), CURLINFO_REDIRECT_URL, &redirect) != CURLE_OK ||
-          redirect == nullptr) {
+      code = CURLE_OK;
+      if (!transfer.redirected()) {
         if (!transfer.head_delivered() && !transfer.deliver_head_from(easy.get()))
           return {HttpEnd::stopped, {}};
         return {HttpEnd::completed, {}};
       }
-      const Target target = resolve_target(next, redirect);
+      const Target target = resolve_target(next, transfer.target());
       // As WinHTTP does: a redirect never leads from TLS to plain HTTP; from TLS, a target that
       // cannot be resolved is refused too.
       if (is_https(next) && (target.error != CURLUE_OK || !target.tls)) {
