@@ -130,6 +130,11 @@ TEST_F(HostE2e, FixturePageDrivesTheBridge) {
   EXPECT_TRUE(results["spied_write"]["ok"].is_null()) << results["spied_write"].dump();
   EXPECT_EQ(read_text(desktop_ / "spied.txt"), "written under spies");
   EXPECT_EQ(results["key_seen"], nlohmann::json::array()) << "the page saw the call key";
+  // The page's then, JSON, Map methods and Response text answer wrong: the bridge must not use them.
+  EXPECT_EQ(results["consulted"], nlohmann::json::array()) << "the bridge used what the page put in place";
+  EXPECT_TRUE(results["spied_listen"]["ok"].is_number_unsigned()) << results["spied_listen"].dump();
+  EXPECT_EQ(results["spied_emit"], nlohmann::json({{"ok", nullptr}}));
+  EXPECT_EQ(results["spied_event"], "heard under spies");
   ASSERT_TRUE(results["lines"].is_array());
   EXPECT_GT(results["lines"].size(), 1u) << "the check sent no log line";
   for (const auto& line : results["lines"]) {
