@@ -3,7 +3,9 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <string>
 
+#include "platform/linux/wayland_output_match.h"
 #include "platform/linux/wayland_outputs.h"
 #include "platform/linux/x11_screen.h"
 
@@ -39,16 +41,28 @@ ScreenSize x11_size(GdkDisplay* display) {
   return size;
 }
 
-// GDK 3 keeps its monitors in the order the compositor announced the outputs, the order every client
-// sees. Another count means an output came or went since GDK last heard, and the order no longer matches.
+std::string text_or_empty(const char* text) { return text != nullptr ? text : ""; }
+
+// GDK reads its connection between its event source's prepare and check; a read of ours begun in
+// between would wait on this thread for GDK's, for ever. A source dispatched at GDK's priority or below
+// comes after GDK's check in the same iteration of the default context, which GDK's source is on.
+bool gdk_read_cannot_be_pending() {
+  GSource* current = g_main_current_source();
+  return current != nullptr && g_source_get_context(current) == g_main_context_default() &&
+         g_source_get_priority(current) >= GDK_PRIORITY_EVENTS;
+}
+
+// On GDK's own connection; the monitor is found among the outputs by its make, model and position,
+// since the registry of a read lists the outputs in an order of its own.
 ScreenSize wayland_size(GdkDisplay* display, GdkMonitor* monitor) {
-  const auto sizes = wayland_output_sizes();
-  const int count = gdk_display_get_n_monitors(display);
-  if (!sizes || sizes->size() != static_cast<std::size_t>(count)) return ScreenSize{};
-  for (int i = 0; i < count; ++i) {
-    if (gdk_display_get_monitor(display, i) == monitor) return (*sizes)[static_cast<std::size_t>(i)];
-  }
-  return ScreenSize{};
+  if (!gdk_read_cannot_be_pending()) return ScreenSize{};
+  const auto outputs = wayland_outputs(gdk_wayland_display_get_wl_display(display));
+  if (!outputs) return ScreenSize{};
+  GdkRectangle geometry{};
+  gdk_monitor_get_geometry(monitor, &geometry);
+  const MonitorIdentity identity{text_or_empty(gdk_monitor_get_manufacturer(monitor)),
+                                 text_or_empty(gdk_monitor_get_model(monitor)), geometry.x, geometry.y};
+  return monitor_output_size(identity, *outputs);
 }
 
 // On the main thread only.
@@ -102,10 +116,10 @@ std::optional<ScreenSize> gdk_monitor_size() {
     return std::nullopt;
   }
   // An idle source rather than g_main_context_invoke, which runs the function right here whenever it
-  // can take the context itself.
+  // can take the context itself. At GDK's priority, not above: no read of GDK's is pending then.
   PostedRead read;
   GSource* source = g_idle_source_new();
-  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_priority(source, GDK_PRIORITY_EVENTS);
   g_source_set_callback(source, &read_posted, &read, nullptr);
   g_source_attach(source, context);
   g_source_unref(source);

@@ -2,88 +2,191 @@
 
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cstring>
-#include <deque>
+#include <list>
 #include <memory>
+
+#include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace qc {
 
 namespace {
 
 struct Output {
+  std::uint32_t global = 0;  // the registry's name of the output
   wl_output* proxy = nullptr;
-  std::int32_t mode_width = 0;
-  std::int32_t mode_height = 0;
-  bool quarter_turn = false;  // the mode's width is shown upright
+  zxdg_output_v1* xdg = nullptr;
+  WaylandOutput described;
 };
 
-void on_geometry(void* data, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                 const char*, const char*, std::int32_t transform) noexcept {
-  static_cast<Output*>(data)->quarter_turn =
-      transform == WL_OUTPUT_TRANSFORM_90 || transform == WL_OUTPUT_TRANSFORM_270 ||
-      transform == WL_OUTPUT_TRANSFORM_FLIPPED_90 || transform == WL_OUTPUT_TRANSFORM_FLIPPED_270;
+void on_geometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t,
+                 std::int32_t, const char* make, const char* model, std::int32_t transform) noexcept {
+  WaylandOutput& output = static_cast<Output*>(data)->described;
+  output.x = x;
+  output.y = y;
+  output.make = make != nullptr ? make : "";
+  output.model = model != nullptr ? model : "";
+  output.quarter_turn = transform == WL_OUTPUT_TRANSFORM_90 || transform == WL_OUTPUT_TRANSFORM_270 ||
+                        transform == WL_OUTPUT_TRANSFORM_FLIPPED_90 ||
+                        transform == WL_OUTPUT_TRANSFORM_FLIPPED_270;
 }
 
 void on_mode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height,
              std::int32_t) noexcept {
   if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
-  auto* output = static_cast<Output*>(data);
-  output->mode_width = width;
-  output->mode_height = height;
+  WaylandOutput& output = static_cast<Output*>(data)->described;
+  output.mode_width = width;
+  output.mode_height = height;
+}
+
+void on_scale(void* data, wl_output*, std::int32_t scale) noexcept {
+  static_cast<Output*>(data)->described.scale = scale;
 }
 
 void on_done(void*, wl_output*) noexcept {}
-void on_scale(void*, wl_output*, std::int32_t) noexcept {}
 void on_name(void*, wl_output*, const char*) noexcept {}
 void on_description(void*, wl_output*, const char*) noexcept {}
 
 const wl_output_listener output_listener = {on_geometry, on_mode, on_done, on_scale, on_name, on_description};
 
-// Addresses stay put as outputs are added: each one is its proxy's listener data.
-using Outputs = std::deque<Output>;
-
-void on_global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-               std::uint32_t) noexcept {
-  if (std::strcmp(interface, wl_output_interface.name) != 0) return;
-  // Version 1 has the geometry and mode events, and the round trip after binding ends them.
-  auto* proxy = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 1));
-  if (proxy == nullptr) return;
-  Output& output = static_cast<Outputs*>(data)->emplace_back();
-  output.proxy = proxy;
-  wl_output_add_listener(proxy, &output_listener, &output);
+void on_logical_position(void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) noexcept {
+  LogicalGeometry& logical = *static_cast<Output*>(data)->described.logical;
+  logical.x = x;
+  logical.y = y;
 }
 
-void on_global_remove(void*, wl_registry*, std::uint32_t) noexcept {}
+void on_logical_size(void* data, zxdg_output_v1*, std::int32_t width, std::int32_t height) noexcept {
+  LogicalGeometry& logical = *static_cast<Output*>(data)->described.logical;
+  logical.width = width;
+  logical.height = height;
+}
+
+void on_xdg_done(void*, zxdg_output_v1*) noexcept {}
+void on_xdg_name(void*, zxdg_output_v1*, const char*) noexcept {}
+void on_xdg_description(void*, zxdg_output_v1*, const char*) noexcept {}
+
+const zxdg_output_v1_listener xdg_output_listener = {on_logical_position, on_logical_size, on_xdg_done,
+                                                     on_xdg_name, on_xdg_description};
+
+void release(Output& output) {
+  if (output.xdg != nullptr) zxdg_output_v1_destroy(output.xdg);
+  // Before version 3 the compositor keeps its side until the connection ends: nothing can free it.
+  if (wl_output_get_version(output.proxy) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+    wl_output_release(output.proxy);
+  } else {
+    wl_output_destroy(output.proxy);
+  }
+}
+
+// One registry for the life of the connection, on a queue of its own: wl_registry has no destructor
+// request, so a registry for every read would pile up on the compositor's side. Between reads its
+// events (outputs that come and go, new modes) wait on that queue; a read dispatches them.
+struct Watch {
+  wl_display* display = nullptr;
+  wl_event_queue* queue = nullptr;
+  wl_display* wrapper = nullptr;  // the display's proxy, sending on `queue`
+  wl_registry* registry = nullptr;
+  zxdg_output_manager_v1* xdg_manager = nullptr;
+  std::list<Output> outputs;  // addresses stay put: each is its proxies' listener data
+  bool bound_new = false;     // since the last round trip
+
+  explicit Watch(wl_display* connection) : display(connection), queue(wl_display_create_queue(connection)) {
+    if (queue == nullptr) return;
+    wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(connection));
+    if (wrapper == nullptr) return;
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue);
+    registry = wl_display_get_registry(wrapper);
+  }
+
+  Watch(const Watch&) = delete;
+  Watch& operator=(const Watch&) = delete;
+
+  // Only for a watch that never got its registry; a working one lives as long as the connection.
+  ~Watch() {
+    if (wrapper != nullptr) wl_proxy_wrapper_destroy(wrapper);
+    if (queue != nullptr) wl_event_queue_destroy(queue);
+  }
+};
+
+void on_global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+               std::uint32_t version) noexcept {
+  auto* watch = static_cast<Watch*>(data);
+  // Never above what the compositor offers: a bind beyond it is a protocol error, which ends GDK's
+  // connection and with it the program.
+  if (std::strcmp(interface, wl_output_interface.name) == 0) {
+    // Version 2 for the scale, 3 for a release that frees the compositor's side as well.
+    const std::uint32_t bound = std::min<std::uint32_t>(version, WL_OUTPUT_RELEASE_SINCE_VERSION);
+    auto* proxy = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, bound));
+    if (proxy == nullptr) return;
+    Output& output = watch->outputs.emplace_back();
+    output.global = name;
+    output.proxy = proxy;
+    wl_output_add_listener(proxy, &output_listener, &output);
+    watch->bound_new = true;
+  } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0 &&
+             watch->xdg_manager == nullptr) {
+    const std::uint32_t bound = std::min<std::uint32_t>(
+        version, static_cast<std::uint32_t>(zxdg_output_manager_v1_interface.version));
+    watch->xdg_manager = static_cast<zxdg_output_manager_v1*>(
+        wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, bound));
+    watch->bound_new = true;
+  }
+}
+
+void on_global_remove(void* data, wl_registry*, std::uint32_t name) noexcept {
+  auto* watch = static_cast<Watch*>(data);
+  watch->outputs.remove_if([name](Output& output) {
+    if (output.global != name) return false;
+    release(output);
+    return true;
+  });
+}
 
 const wl_registry_listener registry_listener = {on_global, on_global_remove};
 
-struct Disconnect {
-  void operator()(wl_display* display) const { wl_display_disconnect(display); }
-};
+// GDK's monitors take their position from xdg-output where the compositor offers it.
+void ask_for_xdg_outputs(Watch& watch) {
+  if (watch.xdg_manager == nullptr) return;
+  for (Output& output : watch.outputs) {
+    if (output.xdg != nullptr) continue;
+    output.xdg = zxdg_output_manager_v1_get_xdg_output(watch.xdg_manager, output.proxy);
+    if (output.xdg == nullptr) continue;
+    output.described.logical = LogicalGeometry{};
+    zxdg_output_v1_add_listener(output.xdg, &xdg_output_listener, &output);
+    watch.bound_new = true;
+  }
+}
 
-std::uint64_t pixels(std::int32_t value) { return value > 0 ? static_cast<std::uint64_t>(value) : 0; }
+// The watch of `display`, made on first use; on the thread that dispatches GDK's events only.
+Watch* watch_of(wl_display* display) {
+  static Watch* watch = nullptr;
+  if (watch != nullptr && watch->display == display) return watch;
+  auto made = std::make_unique<Watch>(display);
+  if (made->registry == nullptr) return nullptr;
+  wl_registry_add_listener(made->registry, &registry_listener, made.get());
+  // A watch of a display GDK has closed is left as it is: its proxies went with the connection.
+  watch = made.release();
+  return watch;
+}
 
 }  // namespace
 
-std::optional<std::vector<ScreenSize>> wayland_output_sizes() {
-  std::unique_ptr<wl_display, Disconnect> display(wl_display_connect(nullptr));
-  if (!display) return std::nullopt;
-  wl_registry* registry = wl_display_get_registry(display.get());
-  if (registry == nullptr) return std::nullopt;
-  Outputs outputs;
-  wl_registry_add_listener(registry, &registry_listener, &outputs);
-  // The first round trip brings the globals, the second each bound output's events.
-  const bool answered = wl_display_roundtrip(display.get()) >= 0 && wl_display_roundtrip(display.get()) >= 0;
-  std::vector<ScreenSize> sizes;
-  for (const Output& output : outputs) {
-    const std::uint64_t width = pixels(output.mode_width);
-    const std::uint64_t height = pixels(output.mode_height);
-    sizes.push_back(output.quarter_turn ? ScreenSize{height, width} : ScreenSize{width, height});
-    wl_output_destroy(output.proxy);
+std::optional<std::vector<WaylandOutput>> wayland_outputs(wl_display* display) {
+  if (display == nullptr) return std::nullopt;
+  Watch* watch = watch_of(display);
+  if (watch == nullptr) return std::nullopt;
+  // Each round trip brings what was bound in the one before: the globals, then their events. An
+  // output that arrives during a read takes two more at most, its xdg-output among them.
+  for (int trips = 0; trips < 4; ++trips) {
+    watch->bound_new = false;
+    if (wl_display_roundtrip_queue(display, watch->queue) < 0) return std::nullopt;
+    ask_for_xdg_outputs(*watch);
+    if (!watch->bound_new) break;
   }
-  wl_registry_destroy(registry);
-  if (!answered) return std::nullopt;
-  return sizes;
+  std::vector<WaylandOutput> outputs;
+  for (const Output& output : watch->outputs) outputs.push_back(output.described);
+  return outputs;
 }
 
 }  // namespace qc

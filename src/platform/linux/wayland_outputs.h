@@ -5,13 +5,18 @@
 #include <optional>
 #include <vector>
 
-#include "platform/system_facts.h"
+#include "platform/linux/wayland_output_match.h"
+
+struct wl_display;
 
 namespace qc {
 
-// The current mode of every wl_output, in the order the compositor announces them, turned as each output
-// shows it; 0 x 0 for an output that reports no current mode. Read on a connection of its own to the
-// compositor WAYLAND_DISPLAY names, as GDK's is; absent when that connection fails.
-std::optional<std::vector<ScreenSize>> wayland_output_sizes();
+// Every wl_output the compositor announces, in the order this reader bound them. Read on `display`,
+// GDK's own connection, through one registry and event queue of the reader's own, kept for the
+// connection's life: no descriptor is needed, a connection handed over in WAYLAND_SOCKET serves too,
+// and events meant for GDK stay queued for GDK. On the thread that dispatches GDK's events, never while
+// GDK has a read of the connection pending (ours would wait for it for ever). Absent when the
+// connection fails.
+std::optional<std::vector<WaylandOutput>> wayland_outputs(wl_display* display);
 
 }  // namespace qc

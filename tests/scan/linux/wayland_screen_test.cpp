@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -136,6 +139,23 @@ class HeadlessSway {
         {"XDG_RUNTIME_DIR=" + runtime_dir_, "WAYLAND_DISPLAY=" + socket_name(), "GDK_BACKEND=wayland"});
   }
 
+  // A connection to this compositor that a child inherits, as a launcher hands one over in
+  // WAYLAND_SOCKET; -1 when it fails.
+  int connect() const {
+    const std::string path = runtime_dir_ + "/" + socket_name();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path)) return -1;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
+
   std::string log() const {
     std::ifstream file(runtime_dir_ + "/sway.log");
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -186,6 +206,60 @@ TEST(WaylandScreen, IsTheOutputsModeAtFractionalScales) {
     EXPECT_EQ(exit_code, 0) << scenario.name;
     EXPECT_EQ(text, scenario.expected) << scenario.name;
   }
+}
+
+// The read needs no connection of the probe's own: none can be opened with every descriptor in use, and
+// none reaches a compositor that was handed over as a socket and has no name in the runtime folder.
+TEST(WaylandScreen, IsReadOnGdksOwnConnection) {
+  HeadlessSway sway(2,
+                    {"output HEADLESS-1 mode 1280x720 scale 1 position 1280 0",
+                     "output HEADLESS-2 mode 1920x1080 scale 1.5 position 0 0", "focus output HEADLESS-2"});
+  if (!sway.ready()) GTEST_SKIP() << "sway's headless backend does not start here:\n" << sway.log();
+  const struct {
+    const char* name;
+    bool handed_socket;
+    std::vector<std::string> options;
+    const char* expected;
+  } cases[] = {
+      {"no descriptor left", false, {"--no-free-descriptors"}, "1920 x 1080"},
+      {"no descriptor left, reads at once",
+       false,
+       {"--no-free-descriptors", "3"},
+       "1920 x 1080\n1920 x 1080\n1920 x 1080"},
+      {"handed a socket", true, {}, "1920 x 1080"},
+  };
+  for (const auto& scenario : cases) {
+    std::vector<std::string> environment = sway.client_environment();
+    int handed = -1;
+    std::string empty_runtime_dir;
+    if (scenario.handed_socket) {
+      handed = sway.connect();
+      ASSERT_GE(handed, 0) << scenario.name;
+      // A runtime folder without the compositor's socket: no name leads there.
+      empty_runtime_dir = runtime_folder();
+      environment = environment_with({"XDG_RUNTIME_DIR=" + empty_runtime_dir,
+                                      "WAYLAND_SOCKET=" + std::to_string(handed), "GDK_BACKEND=wayland"});
+    }
+    std::vector<std::string> command = {QC_SCREEN_PROBE_EXE};
+    command.insert(command.end(), scenario.options.begin(), scenario.options.end());
+    const auto [text, exit_code] = run_capture(command, environment);
+    if (handed >= 0) ::close(handed);
+    if (!empty_runtime_dir.empty()) std::filesystem::remove_all(empty_runtime_dir);
+    EXPECT_EQ(exit_code, 0) << scenario.name;
+    EXPECT_EQ(text, scenario.expected) << scenario.name;
+  }
+  // wl_registry has no destructor request, so a registry per read would stay with the compositor until
+  // the program ends: the reads share one, and five take as many as one.
+  const auto registries = [&](int reads) {
+    return run_capture(
+               {"sh", "-c", "WAYLAND_DEBUG=client \"$0\" \"$1\" 2>&1 >/dev/null | grep -c 'get_registry('",
+                QC_SCREEN_PROBE_EXE, std::to_string(reads)},
+               sway.client_environment())
+        .output;
+  };
+  const std::string after_one = registries(1);
+  EXPECT_EQ(registries(5), after_one);
+  EXPECT_EQ(after_one, "2") << "GDK's registry and the reads' one";
 }
 
 }  // namespace
