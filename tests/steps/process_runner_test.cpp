@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -143,14 +144,18 @@ bool is_gone(pid_t pid) {
   return true;
 }
 
-bool gone_within_seconds(const std::vector<pid_t>& pids, int seconds) {
-  for (int tries = 0; tries <= seconds * 20; ++tries) {
-    bool gone = true;
-    for (pid_t pid : pids) gone = gone && is_gone(pid);
-    if (gone) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+// Polls `ready` every 10 ms for up to `seconds`; takes no descriptor of its own.
+template <typename Ready>
+bool within_seconds(int seconds, Ready ready) {
+  for (int tries = 0; tries < seconds * 100; ++tries) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return false;
+  return ready();
+}
+
+bool gone_within_seconds(const std::vector<pid_t>& pids, int seconds) {
+  return within_seconds(seconds, [&] { return std::all_of(pids.begin(), pids.end(), is_gone); });
 }
 
 // The script's id and its sleep's, once the script has written them.
@@ -177,9 +182,7 @@ void start_script(bool captured, const char* script, const std::filesystem::path
       (void)runner.run_inherited("bash", {"-c", script, ids.string()});
     }
   }).detach();
-  for (int tries = 0; tries < 3000 && !std::filesystem::exists(ids); ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  within_seconds(30, [&] { return std::filesystem::exists(ids); });
 }
 
 int open_descriptors() {
@@ -200,11 +203,9 @@ bool run_with_one_descriptor_free(const char* script, const std::filesystem::pat
   }).detach();
   const auto closed = std::filesystem::path(ids.string() + ".closed");
   // Until the script has closed its output and the program its ends of the pipes.
-  int tries = 0;
-  for (; tries < 3000 && !(std::filesystem::exists(closed) && open_descriptors() == before); ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!within_seconds(30, [&] { return std::filesystem::exists(closed) && open_descriptors() == before; })) {
+    return false;
   }
-  if (tries == 3000) return false;
   rlimit limit{};
   ::getrlimit(RLIMIT_NOFILE, &limit);
   limit.rlim_cur = 64;
@@ -215,10 +216,7 @@ bool run_with_one_descriptor_free(const char* script, const std::filesystem::pat
   ::close(last);
   // Nothing here takes a descriptor until the program has waited.
   if (::mkdir((ids.string() + ".go").c_str(), 0700) != 0) return false;
-  for (tries = 0; tries < 3000 && !waited.load(); ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return waited.load();
+  return within_seconds(30, [&] { return waited.load(); });
 }
 
 // The wait status of a forked copy of this test that runs `body`, which ends it. Not a death test:
