@@ -20,14 +20,16 @@ bash "$root/scripts/install-deps.sh" cmake ninja-build g++ pkg-config libbrotli-
   libcurl4-openssl-dev:arm64 libssl-dev:arm64 libx11-dev:arm64 libxrandr-dev:arm64 libblkid-dev:arm64 \
   libgtk-3-dev:arm64 libwayland-dev:arm64 libbrotli-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
 
-# The asset generator runs during the build, so it is built for this machine.
+# The asset generator runs during the build, so it is built for this machine; so is the script holder
+# that the emulated tests start.
 cmake -S "$root/cmake/build-tools" -B "$build/build-tools" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQC_WERROR=ON >/dev/null
 cmake --build "$build/build-tools"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-aarch64.cmake" -DQC_BUILD_SCOPE=libraries -DQC_WERROR=ON \
-  -DQC_EMBED_ASSETS_TOOL="$build/build-tools/embed_assets/qc_embed_assets" >/dev/null
+  -DQC_EMBED_ASSETS_TOOL="$build/build-tools/embed_assets/qc_embed_assets" \
+  -DQC_SCRIPT_HOLDER_TOOL="$build/build-tools/qc-script-holder" >/dev/null
 cmake --build "$build"
 cd "$build"
 # Left out, as qemu-user cannot show them: it runs glibc's vfork-style clone as a fork, so posix_spawn

@@ -90,11 +90,14 @@ class ProgramCase(unittest.TestCase):
         return path
 
     def program_beside(self, *helpers):
-        """A copy of the built program in a folder of its own, with the given fixtures next to it."""
+        """A copy of the built program, with the script holder it starts, in a folder of its own, with
+        the given fixtures next to it."""
         folder = self.home.root / "program"
         folder.mkdir()
         copy = folder / "quorvel-checker"
-        shutil.copy2(os.environ["QC_E2E_PROGRAM"], copy)
+        built = Path(os.environ["QC_E2E_PROGRAM"])
+        shutil.copy2(built, copy)
+        shutil.copy2(built.parent / "qc-script-holder", folder / "qc-script-holder")
         for helper in helpers:
             shutil.copy2(FIXTURES / helper, folder / helper)
             (folder / helper).chmod(0o755)

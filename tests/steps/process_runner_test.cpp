@@ -85,15 +85,15 @@ TEST(LinuxProcessRunner, ParallelRunsDoNotHoldEachOthersPipes) {
   EXPECT_EQ(result->standard_output, "ok\n");
 }
 
-TEST(LinuxProcessRunner, CapturedChildLeadsAGroupOfItsOwnAndTheSetupProgramStaysInOurs) {
-  auto captured =
-      system_process_runner().run_captured("bash", {"-c", "echo $$; cut -d' ' -f5 /proc/$$/stat"}, {});
+TEST(LinuxProcessRunner, CapturedChildRunsInASessionAndGroupOfItsOwnAndTheSetupProgramStaysInOurs) {
+  auto captured = system_process_runner().run_captured("bash", {"-c", "cut -d' ' -f5,6 /proc/$$/stat"}, {});
   ASSERT_TRUE(captured) << captured.error();
   std::istringstream lines(captured->standard_output);
-  pid_t child = 0, group = 0;
-  ASSERT_TRUE(lines >> child >> group) << captured->standard_output;
-  EXPECT_EQ(group, child);
+  pid_t group = 0, session = 0;
+  ASSERT_TRUE(lines >> group >> session) << captured->standard_output;
+  EXPECT_EQ(group, session);
   EXPECT_NE(group, ::getpgrp());
+  EXPECT_NE(session, ::getsid(0));
 
   const std::string ours = std::to_string(::getpgrp());
   auto inherited = system_process_runner().run_inherited(
@@ -202,8 +202,10 @@ bool run_with_one_descriptor_free(const char* script, const std::filesystem::pat
     waited = true;
   }).detach();
   const auto closed = std::filesystem::path(ids.string() + ".closed");
-  // Until the script has closed its output and the program its ends of the pipes.
-  if (!within_seconds(30, [&] { return std::filesystem::exists(closed) && open_descriptors() == before; })) {
+  // Until the script has closed its output and the program its ends of the output pipes; the wait
+  // may hold one descriptor, opened with them.
+  if (!within_seconds(30,
+                      [&] { return std::filesystem::exists(closed) && open_descriptors() <= before + 1; })) {
     return false;
   }
   rlimit limit{};
@@ -239,8 +241,9 @@ TEST(LinuxProcessRunner, TheProgramsEndTakesItsCapturedChildrenAlongButNotTheSet
     ::kill(::getpid(), SIGTERM);
     for (;;) ::pause();
   };
-  // How far the script has got when the program ends.
-  enum class Before { running, script_ended, script_ended_one_descriptor_free };
+  // How far the script has got when the program ends. Reaped: whatever the program learnt of its group
+  // when it ended, it has acted on.
+  enum class Before { running, script_ended, script_reaped, script_ended_one_descriptor_free };
   const struct {
     const char* name;
     bool captured;
@@ -261,7 +264,7 @@ TEST(LinuxProcessRunner, TheProgramsEndTakesItsCapturedChildrenAlongButNotTheSet
       {"closed output at exit", true, kClosesItsOutput, Before::running, exit_now,
        ::testing::ExitedWithCode(0), true},
       {"background process without its main thread at exit", true, kLeavesAProcessWithoutItsMainThread,
-       Before::script_ended, exit_now, ::testing::ExitedWithCode(0), true},
+       Before::script_reaped, exit_now, ::testing::ExitedWithCode(0), true},
       {"background child, the script waited for with one descriptor free", true,
        kClosesItsOutputThenLeavesABackgroundChild, Before::script_ended_one_descriptor_free, exit_now,
        ::testing::ExitedWithCode(0), true},
@@ -284,6 +287,11 @@ TEST(LinuxProcessRunner, TheProgramsEndTakesItsCapturedChildrenAlongButNotTheSet
       }
       // A script that ends by itself has ended before the program does.
       if (c.before_end == Before::script_ended && !gone_within_seconds({read_ids(ids_file).script}, 30)) {
+        ::_exit(98);
+      }
+      const auto script_entry = "/proc/" + std::to_string(read_ids(ids_file).script);
+      if (c.before_end == Before::script_reaped &&
+          !within_seconds(30, [&] { return !std::filesystem::exists(script_entry); })) {
         ::_exit(98);
       }
       c.end();

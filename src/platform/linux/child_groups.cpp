@@ -18,24 +18,16 @@
 namespace qc {
 namespace {
 
-// A slot holds kFree, kStarting, the id of a group whose leader a thread waits for, or, negated, the
-// id of a group whose leader has ended and been reaped while other processes ran on in it
-// ("lingering"). A child's id is never 1 (the first process of its namespace), so a negated one never
-// reads as kStarting.
+// A slot holds kFree, kStarting, kReaping (a thread reaps the holder it held), or the id of a group's
+// holder that the program has not reaped: its own, if a thread waits for the holder's child, or with
+// kLingering added, if processes of the child run on and a later start reaps the holder. Ids stay
+// below kLingering (the kernel's limit is 2^22).
 constexpr pid_t kFree = 0;
 constexpr pid_t kStarting = -1;
+constexpr pid_t kReaping = -2;
+constexpr pid_t kLingering = pid_t{1} << 30;
 
-bool is_lingering(pid_t value) { return value < kStarting; }
-
-// Async-signal-safe, as are the two below. The kernel answers from the group's own list of members,
-// whatever the machine runs; a member it cannot signal (another user's) still counts.
-bool group_is_empty(pid_t group) { return ::kill(-group, 0) != 0 && errno == ESRCH; }
-
-// A group's id stays reserved while any member lives, even once its leader is reaped; so when some
-// process or thread has taken the id since, the group has emptied for good.
-bool id_taken_again(pid_t group) { return ::kill(group, 0) == 0 || errno == EPERM; }
-
-bool lingering_group_is_over(pid_t group) { return group_is_empty(group) || id_taken_again(group); }
+pid_t group_of(pid_t value) { return value & ~kLingering; }
 
 // Chunks of lock-free atomics, so that a signal handler may walk them. Chunks are added, never
 // removed, and only outside a handler; one is published whole through its predecessor's `next`.
@@ -74,17 +66,14 @@ long monotonic_seconds() {
 // Async-signal-safe. SIGKILL: a check's script has nothing to save, and could trap a gentler signal.
 void end_tracked_groups() {
   g_ending.store(true);
-  // A thread that holds the ending signals back records its child's group within moments; a start
-  // stuck in the system (an executable on a hung file system) must not keep the program alive.
+  // A thread that holds the ending signals back records its child's group, or lets go of it, within
+  // moments; a start stuck in the system (an executable on a hung file system) must not keep the
+  // program alive.
   const long give_up = monotonic_seconds() + 2;
   for_each_slot([give_up](std::atomic<pid_t>& slot) {
     pid_t value = slot.load();
-    while (value == kStarting && monotonic_seconds() < give_up) value = slot.load();
-    if (value > 0) {
-      ::kill(-value, SIGKILL);  // its leader not yet reaped keeps the id reserved
-    } else if (const pid_t group = -value; is_lingering(value) && !id_taken_again(group)) {
-      ::kill(-group, SIGKILL);
-    }
+    while ((value == kStarting || value == kReaping) && monotonic_seconds() < give_up) value = slot.load();
+    if (value > 0) ::kill(-group_of(value), SIGKILL);  // its holder, not yet reaped, keeps the id taken
   });
 }
 
@@ -175,18 +164,28 @@ std::atomic<pid_t>* slot_holding(pid_t value) {
   return found;
 }
 
-void reap(pid_t leader) {
-  while (::waitpid(leader, nullptr, 0) < 0 && errno == EINTR) {
+// With the ending signals held back: a handler on this thread would wait for the mark for ever.
+// `value` is what the slot was seen to hold.
+void reap_if_ended(std::atomic<pid_t>& slot, pid_t value) {
+  if (!slot.compare_exchange_strong(value, kReaping)) return;  // another thread's
+  // After the mark: an ending that began before it is seen here, one that begins later waits for it.
+  if (g_ending.load()) {
+    slot.store(value);
+    return;
   }
+  const pid_t holder = group_of(value);
+  pid_t reaped = 0;
+  while ((reaped = ::waitpid(holder, nullptr, WNOHANG)) < 0 && errno == EINTR) {
+  }
+  // Reaped, or by someone else (its id may then be another process's already): never signalled again.
+  slot.store(reaped == 0 ? holder + kLingering : kFree);
 }
 
-// Frees the records of lingering groups that have emptied. A few system calls per such group, however
-// many processes the machine runs.
-void sweep_lingering_groups() {
+// A system call per lingering group, however many processes the machine runs.
+void reap_ended_holders() {
   for_each_slot([](std::atomic<pid_t>& slot) {
-    pid_t value = slot.load();
-    // Another thread's sweep may free it first.
-    if (is_lingering(value) && lingering_group_is_over(-value)) slot.compare_exchange_strong(value, kFree);
+    const pid_t value = slot.load();
+    if (value > kLingering) reap_if_ended(slot, value);
   });
 }
 
@@ -195,8 +194,8 @@ void sweep_lingering_groups() {
 Result<pid_t> start_tracked_child(const std::function<Result<pid_t>()>& start) {
   static std::once_flag installed;
   std::call_once(installed, install_ending);
-  sweep_lingering_groups();
   const BlockedEndingSignals blocked;
+  reap_ended_holders();
   SlotClaim claim;
   if (!claim.claimed()) return Error{errno_text(ENOMEM)};
   // After the claim: an ending that began before it has either seen the claim and waits, or is seen here.
@@ -206,24 +205,15 @@ Result<pid_t> start_tracked_child(const std::function<Result<pid_t>()>& start) {
   return child;
 }
 
-Result<int> wait_tracked_child(pid_t leader) {
-  std::atomic<pid_t>* slot = slot_holding(leader);
-  if (slot == nullptr) return Error{errno_text(ECHILD)};
-  siginfo_t ended{};
-  // WNOWAIT: reaped only below, once it is clear that no ending under way may still signal its group.
-  while (::waitid(P_PID, static_cast<id_t>(leader), &ended, WEXITED | WNOWAIT) != 0) {
-    if (errno == EINTR) continue;
-    const int error = errno;
-    slot->store(kFree);  // reaped elsewhere: its id may already be another process's
-    return Error{errno_text(error)};
+void release_tracked_child(pid_t holder, bool is_exiting) {
+  if (is_exiting) {
+    siginfo_t ended{};
+    // WNOWAIT: reaped only below, under the mark that an ending waits for.
+    while (::waitid(P_PID, static_cast<id_t>(holder), &ended, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
   }
-  // Once an ending has begun, the zombie keeps the id reserved until the program is gone.
-  if (!g_ending.load()) {
-    reap(leader);
-    // Other members keep the group's id from going to another process for as long as they live.
-    slot->store(group_is_empty(leader) ? kFree : -leader);
-  }
-  return ended.si_code == CLD_EXITED ? ended.si_status : 128 + ended.si_status;
+  const BlockedEndingSignals blocked;
+  if (std::atomic<pid_t>* slot = slot_holding(holder)) reap_if_ended(*slot, holder);
 }
 
 }  // namespace qc

@@ -1,6 +1,7 @@
 // The process groups of the captured children, ended together with the program: at exit, at
-// quick_exit (the window's close) and on SIGTERM, SIGINT, SIGHUP or SIGQUIT. A group stays recorded
-// after its leader has ended for as long as other processes run in it.
+// quick_exit (the window's close) and on SIGTERM, SIGINT, SIGHUP or SIGQUIT. Each group is led by a
+// script holder (script_holder/), a child subreaper that outlives every process of its group: while
+// the program has not reaped it, no other process can take the group's id.
 #pragma once
 
 #include <sys/types.h>
@@ -11,16 +12,15 @@
 
 namespace qc {
 
-// Runs `start`, a posix_spawn that makes the child the leader of a new session and so of a new
+// Runs `start`, a posix_spawn of a holder that makes it the leader of a new session and so of a new
 // process group, with the ending signals held back on this thread, and records the group before they
 // can arrive here again: no child starts that the program's end would miss. Fails once the program
-// is ending; never for want of room in the record.
+// is ending; never for want of room in the record. Reaps the holders that have ended since.
 Result<pid_t> start_tracked_child(const std::function<Result<pid_t>()>& start);
 
-// Waits for the leader to end, reaps it and gives its exit code (128 + the signal that ended it). Its
-// group stays recorded while other processes run in it; their lives keep the group's id from going to
-// another process, and a later start frees the record once the kernel knows the group is empty. Once
-// the program's end has begun, the leader is left a zombie, so that the id it holds stays reserved.
-Result<int> wait_tracked_child(pid_t leader);
+// Lets go of a holder whose child has ended. One that `is_exiting` (it has no other child) is waited
+// for and reaped; one that still holds processes stays recorded until a later start finds it ended.
+// Once the program's end has begun, a holder is left a zombie, so that the id it holds stays taken.
+void release_tracked_child(pid_t holder, bool is_exiting);
 
 }  // namespace qc

@@ -14,6 +14,7 @@
 
 #include "platform/linux/child_groups.h"
 #include "platform/linux/errno_text.h"
+#include "platform/linux/script_holder/status_record.h"
 #include "platform/program_lookup.h"
 
 extern char** environ;
@@ -74,11 +75,22 @@ class SpawnActions {
   bool ok_ = false;
 };
 
-// A captured child leads a session of its own, and so a process group, which the program's end takes
-// along with every process the child started. Without a controlling terminal, a script that reaches
-// for one gets an error instead of being stopped for good. The setup program stays in ours, left to
-// finish.
+// A captured child runs under a holder that leads a session of its own, and so a process group, which
+// the program's end takes along with every process the child started. Without a controlling terminal,
+// a script that reaches for one gets an error instead of being stopped for good. The setup program
+// stays in ours, left to finish.
 enum class ChildSession { own, ours };
+
+// Beside the program, as it is installed and built; never looked up elsewhere (an empty path fails to
+// start when the program's own cannot be read).
+const std::filesystem::path& script_holder() {
+  static const std::filesystem::path holder = [] {
+    std::error_code error;
+    const auto executable = std::filesystem::canonical("/proc/self/exe", error);
+    return error ? std::filesystem::path() : executable.parent_path() / "qc-script-holder";
+  }();
+  return holder;
+}
 
 class SpawnAttributes {
  public:
@@ -115,21 +127,24 @@ Result<std::filesystem::path> resolve_program(const std::filesystem::path& progr
   return *found;
 }
 
-Result<pid_t> spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                    SpawnActions* actions, ChildSession session) {
-  auto resolved = resolve_program(program);
-  if (!resolved) return Error{resolved.error()};
+Result<pid_t> spawn(const std::filesystem::path& executable, std::vector<char*> argv, SpawnActions* actions,
+                    ChildSession session) {
   const SpawnAttributes attributes(session);
   if (!attributes.ok()) return Error{errno_text(ENOMEM)};
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(resolved->c_str()));
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
-  const int error = posix_spawn(&pid, resolved->c_str(), actions ? actions->get() : nullptr, attributes.get(),
-                                argv.data(), environ);
+  const int error = posix_spawn(&pid, executable.c_str(), actions ? actions->get() : nullptr,
+                                attributes.get(), argv.data(), environ);
   if (error != 0) return Error{errno_text(error)};
   return pid;
+}
+
+std::vector<char*> argument_vector(const std::filesystem::path& program,
+                                   const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  return argv;
 }
 
 Result<int> wait_for(pid_t pid) {
@@ -164,31 +179,67 @@ std::optional<int> drain(Fd& output, Fd& error, std::string& output_bytes, std::
   return std::nullopt;
 }
 
+// The holder's one record, read once the outputs are drained; absent when the holder died first.
+Result<std::optional<StatusRecord>> read_status(Fd& status) {
+  StatusRecord record;
+  auto* bytes = reinterpret_cast<char*>(&record);
+  std::size_t have = 0;
+  while (have < sizeof record) {
+    const ssize_t read = ::read(status.get(), bytes + have, sizeof record - have);
+    if (read == 0) return std::optional<StatusRecord>{};
+    if (read < 0 && errno == EINTR) continue;
+    if (read < 0) return Error{errno_text(errno)};
+    have += static_cast<std::size_t>(read);
+  }
+  return std::optional<StatusRecord>{record};
+}
+
+Result<int> exit_code_of(const std::optional<StatusRecord>& record) {
+  if (!record) return Error{errno_text(ECHILD)};
+  if (record->kind == StatusRecord::kNotStarted) return Error{errno_text(record->value)};
+  const int status = record->value;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return 128 + WTERMSIG(status);
+}
+
 class LinuxProcessRunner final : public ProcessRunner {
  public:
   Result<CapturedProcess> run_captured(const std::filesystem::path& program,
                                        const std::vector<std::string>& arguments, ProcessOptions) override {
+    auto resolved = resolve_program(program);
+    if (!resolved) return Error{resolved.error()};
     auto output = make_pipe();
     if (!output) return Error{output.error()};
     auto error = make_pipe();
     if (!error) return Error{error.error()};
+    auto status = make_pipe();
+    if (!status) return Error{status.error()};
     SpawnActions actions;
     if (!actions.ok() ||
         posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0 ||
         posix_spawn_file_actions_adddup2(actions.get(), output->write_end.get(), STDOUT_FILENO) != 0 ||
-        posix_spawn_file_actions_adddup2(actions.get(), error->write_end.get(), STDERR_FILENO) != 0) {
+        posix_spawn_file_actions_adddup2(actions.get(), error->write_end.get(), STDERR_FILENO) != 0 ||
+        posix_spawn_file_actions_adddup2(actions.get(), status->write_end.get(), kStatusFd) != 0) {
       return Error{errno_text(ENOMEM)};
     }
-    auto pid = start_tracked_child([&] { return spawn(program, arguments, &actions, ChildSession::own); });
-    if (!pid) return Error{pid.error()};
+    std::vector<char*> argv = argument_vector(*resolved, arguments);
+    argv.insert(argv.begin(), const_cast<char*>(script_holder().c_str()));
+    auto holder =
+        start_tracked_child([&] { return spawn(script_holder(), argv, &actions, ChildSession::own); });
+    if (!holder) return Error{holder.error()};
     output->write_end.reset();
     error->write_end.reset();
+    status->write_end.reset();
     CapturedProcess captured;
     const auto read_error =
         drain(output->read_end, error->read_end, captured.standard_output, captured.standard_error);
-    // Always waited for, also when reading failed.
-    auto exit_code = wait_tracked_child(*pid);
+    // Always read and let go of, also when reading the outputs failed.
+    const auto record = read_status(status->read_end);
+    // A holder gone without a word has ended; one that cannot be heard may still hold processes.
+    release_tracked_child(*holder, record && (!*record || (*record)->holder_exits != 0));
     if (read_error) return Error{errno_text(*read_error)};
+    if (!record) return Error{record.error()};
+    auto exit_code = exit_code_of(*record);
     if (!exit_code) return Error{exit_code.error()};
     captured.exit_code = *exit_code;
     return captured;
@@ -196,7 +247,9 @@ class LinuxProcessRunner final : public ProcessRunner {
 
   Result<int> run_inherited(const std::filesystem::path& program,
                             const std::vector<std::string>& arguments) override {
-    auto pid = spawn(program, arguments, nullptr, ChildSession::ours);
+    auto resolved = resolve_program(program);
+    if (!resolved) return Error{resolved.error()};
+    auto pid = spawn(*resolved, argument_vector(*resolved, arguments), nullptr, ChildSession::ours);
     if (!pid) return Error{pid.error()};
     return wait_for(*pid);
   }
