@@ -9,6 +9,8 @@ import http.server
 import json
 import os
 import shutil
+import socket
+import struct
 import sys
 import threading
 import unittest
@@ -61,6 +63,48 @@ def without_progress(lines):
     if progress:
         assert progress[-1] == "Download progress: 100% done! \U0001F680", progress
     return [line for line in lines if not line.startswith("Download progress: ")]
+
+
+def x_connection(display):
+    """A connection to the display's server whose setup is not sent yet."""
+    connection = socket.socket(socket.AF_UNIX)
+    connection.settimeout(drive.STEP_TIMEOUT)
+    connection.connect(f"/tmp/.X11-unix/X{display.name[1:]}")
+    return connection
+
+
+def x_reply(connection, request, size):
+    """Sends `request` and reads `size` bytes of the reply; b"" once the server has dropped the connection."""
+    reply = b""
+    try:
+        connection.sendall(request)
+        while len(reply) < size:
+            part = connection.recv(size - len(reply))
+            if not part:
+                return b""
+            reply += part
+    except ConnectionError:
+        return b""
+    return reply
+
+
+def x_setup(connection):
+    """The connection setup; the reply's first byte is 1 when the server accepts the client."""
+    # Little-endian, protocol 11.0, no authorisation.
+    head = x_reply(connection, struct.pack("<BxHHHH2x", ord("l"), 11, 0, 0, 0), 8)
+    return head and head + x_reply(connection, b"", 4 * struct.unpack_from("<H", head, 6)[0])
+
+
+def server_connections(display):
+    """The sockets the display's server holds: its listeners and the connections it has taken in."""
+    folder = Path(f"/proc/{display.process.pid}/fd")
+    count = 0
+    for entry in folder.iterdir():
+        try:
+            count += os.readlink(entry).startswith("socket:")
+        except FileNotFoundError:  # closed meanwhile
+            pass
+    return count
 
 
 class ProgramCase(unittest.TestCase):
@@ -121,6 +165,22 @@ class StartTest(ProgramCase):
         # Shown after the write and closed 4 s later; one read of the page takes well under a second.
         text = program.wait_for_text("Download Successful\n")
         self.assertTrue(text.endswith(f"\nReport has been saved to: {self.home.desktop}/report.json"), text)
+
+    def test_the_display_keeps_a_client_that_connects_as_the_last_other_one_leaves(self):
+        # The program, slow on a loaded machine to send its setup, as one of xdotool's runs ends.
+        helper = x_connection(self.display)
+        self.addCleanup(helper.close)
+        self.assertEqual(x_setup(helper)[:1], b"\x01")
+        with_helper = server_connections(self.display)
+        late = x_connection(self.display)
+        self.addCleanup(late.close)
+        drive.wait_for("the server to take the late connection in",
+                       lambda: server_connections(self.display) > with_helper, drive.STEP_TIMEOUT, 0.01)
+        helper.close()
+        drive.wait_for("the server to close the helper's connection",
+                       lambda: server_connections(self.display) <= with_helper, drive.STEP_TIMEOUT, 0.01)
+        self.assertEqual(x_setup(late)[:1], b"\x01", "the server dropped a client that connected before the "
+                                                      "last other one left")
 
 
 class CheckTest(ProgramCase):

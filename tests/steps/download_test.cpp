@@ -264,6 +264,24 @@ TEST(DownloadLoopback, RedirectsFollowTheFirstTargetAtMostTenTimes) {
                          false,
                          true};
     }
+    // Heads that seem to announce an empty body and that libcurl does not read so; their bodies
+    // keep coming, or never come. After a Transfer-Encoding line, whatever its case and whatever a
+    // later one says, the body is chunks or ends with the connection; of two lengths the last counts.
+    const auto not_empty = [&](const std::string& framing, const std::string& trickle) {
+      return CannedReply{.pieces = {"HTTP/1.1 302 Found\r\nLocation: " + files.url("/files/chunked.exe") +
+                                    "\r\n" + framing + "\r\n"},
+                         .held = true,
+                         .trickle = trickle};
+    };
+    const std::string chunks = "10\r\n" + std::string(16, 'e') + "\r\n";
+    if (path == "/chunked-upper-case")
+      return not_empty("Content-Length: 0\r\nTransfer-Encoding: Chunked\r\n", chunks);
+    if (path == "/chunked-then-identity") {
+      return not_empty("Content-Length: 0\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: identity\r\n",
+                       chunks);
+    }
+    if (path == "/identity") return not_empty("Content-Length: 0\r\nTransfer-Encoding: identity\r\n", chunks);
+    if (path == "/zero-then-plus-five") return not_empty("Content-Length: 0\r\nContent-Length: +5\r\n", "");
     if (path == "/hops/0") return LoopbackServer::with_length("ten hops");
     if (path.starts_with("/hops/")) {
       return CannedReply{{redirect_to("/hops/" + std::to_string(std::stoi(path.substr(6)) - 1))}};
@@ -280,6 +298,10 @@ TEST(DownloadLoopback, RedirectsFollowTheFirstTargetAtMostTenTimes) {
       {hops.url("/then-blank"), "", "hello world", 2},
       {hops.url("/blank-target"), "", "blank", 2},
       {hops.url("/head-then-nothing"), "", "hello world", 2},
+      {hops.url("/chunked-upper-case"), "", "hello world", 2},
+      {hops.url("/chunked-then-identity"), "", "hello world", 2},
+      {hops.url("/identity"), "", "hello world", 2},
+      {hops.url("/zero-then-plus-five"), "", "hello world", 2},
       {hops.url("/hops/10"), "", "ten hops", 11},
       {hops.url("/hops/11"),
        "Network error: Number of redirects hit maximum amount: Maximum (10) redirects followed (" +

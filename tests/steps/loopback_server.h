@@ -20,6 +20,7 @@ struct CannedReply {
   std::vector<std::string> pieces;  // written one after the other, with a short pause between
   bool reset = false;               // end with a TCP reset instead of an orderly close
   bool held = false;                // then kept open until the client closes it (ten seconds at most)
+  std::string trickle{};            // while held, sent again and again: a body that keeps coming
 };
 
 class LoopbackServer {
@@ -92,7 +93,7 @@ class LoopbackServer {
       linger hard{1, 0};
       ::setsockopt(client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     } else {
-      if (reply.held) hold(client);
+      if (reply.held) hold(client, reply.trickle);
       ::shutdown(client, SHUT_WR);
       while (::recv(client, buffer, sizeof buffer, 0) > 0) {
       }
@@ -100,10 +101,11 @@ class LoopbackServer {
     ::close(client);
   }
 
-  void hold(int client) {
+  void hold(int client, const std::string& trickle) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     char buffer[4096];
     while (!stopping_ && std::chrono::steady_clock::now() < deadline) {
+      if (!trickle.empty() && ::send(client, trickle.data(), trickle.size(), MSG_NOSIGNAL) < 0) return;
       pollfd readable{client, POLLIN, 0};
       if (::poll(&readable, 1, 100) > 0 && ::recv(client, buffer, sizeof buffer, 0) <= 0) return;
     }

@@ -69,6 +69,9 @@ std::string start_xvfb(const std::vector<std::string>& env, pid_t& xvfb, const s
   if (pipe(pipe_fds) != 0) return {};
   std::vector<std::string> command = {
       "Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-screen", "0", screen + "x24", "-nolisten", "tcp"};
+  // The tests' clients come and go in turn, and a server that resets when its last client leaves
+  // drops a client whose connection it has taken in but not yet set up.
+  command.push_back("-noreset");
   command.insert(command.end(), options.begin(), options.end());
   xvfb = spawn(command, env);
   close(pipe_fds[1]);

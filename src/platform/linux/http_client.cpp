@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace qc {
@@ -104,12 +105,16 @@ std::string_view location_value(std::string_view line) {
   return value;
 }
 
-std::string_view header_value(std::string_view line, std::size_t name_length) {
-  auto value = line.substr(name_length);
-  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-  while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
-    value.remove_suffix(1);
-  return value;
+// As libcurl's curlx_strtoofft reads a Content-Length value: white space, an optional plus, decimal
+// digits, and nothing of what follows. None when it gives no length (libcurl then keeps the one it
+// has, or fails the transfer on a value that is no number).
+std::optional<std::uint64_t> length_value(std::string_view value) {
+  while (!value.empty() && is_space(value.front())) value.remove_prefix(1);
+  if (value.starts_with('+')) value.remove_prefix(1);
+  std::int64_t length = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+  if (error != std::errc{} || length < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(length);
 }
 
 // Follows curl's header lines block by block; only the block of the final response (no interim 1xx,
@@ -126,7 +131,7 @@ class Transfer {
     target_.clear();
     redirected_ = false;
     cut_short_ = false;
-    chunked_ = false;
+    length_ignored_ = false;
   }
 
   bool on_header_line(std::string_view line) {
@@ -144,19 +149,18 @@ class Transfer {
       // libcurl follows the first target of a redirect, passing over blank ones.
       if (target_.empty() && head_.status >= 300 && head_.status < 400) target_ = location_value(line);
     } else if (starts_with_no_case(line, "content-length:")) {
-      const auto value = header_value(line, 15);
-      std::uint64_t length = 0;
-      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
-      if (error == std::errc{} && end == value.data() + value.size()) head_.content_length = length;
+      if (const auto length = length_value(line.substr(15))) head_.content_length = length;
     } else if (starts_with_no_case(line, "transfer-encoding:")) {
-      chunked_ = header_value(line, 18).find("chunked") != std::string_view::npos;
+      // Whatever the codings and whatever other such lines say, libcurl then takes no length from
+      // the head: the body is chunked if any of them names chunked, else it ends with the connection.
+      length_ignored_ = true;
     } else if (line == "\r\n" || line == "\n") {
       const bool interim = head_.status >= 100 && head_.status < 200;
       redirected_ = head_.status >= 300 && head_.status < 400 && !target_.empty();
       if (!interim && !redirected_) return deliver_head();
       // An announced empty body ends the transfer at once and keeps the connection for the next
       // request; any other is not waited for, whether it keeps coming or never starts.
-      if (redirected_ && !(head_.content_length == 0u && !chunked_)) {
+      if (redirected_ && !(head_.content_length == 0u && !length_ignored_)) {
         cut_short_ = true;
         return false;
       }
@@ -183,7 +187,7 @@ class Transfer {
     if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) length = -1;
     head_ = HttpHead{status, length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length))
                                          : std::nullopt};
-    chunked_ = false;
+    length_ignored_ = false;
     return deliver_head();
   }
 
@@ -197,8 +201,7 @@ class Transfer {
  private:
   bool deliver_head() {
     head_delivered_ = true;
-    // A chunked body's length is not announced, whatever else the head says.
-    if (chunked_) head_.content_length.reset();
+    if (length_ignored_) head_.content_length.reset();
     if (!receiver_.on_head(head_)) {
       stopped_ = true;
       return false;
@@ -211,7 +214,7 @@ class Transfer {
   std::string target_;  // the Location that counts, as sent
   bool redirected_ = false;
   bool cut_short_ = false;
-  bool chunked_ = false;
+  bool length_ignored_ = false;  // a Transfer-Encoding line came
   bool head_delivered_ = false;
   bool stopped_ = false;
 };
