@@ -15,7 +15,7 @@ build=${1:-$root/build-aarch64-tests}
 if ! dpkg --print-foreign-architectures | grep -qx arm64; then
   dpkg --add-architecture arm64
 fi
-bash "$root/scripts/install-deps.sh" cmake ninja-build g++ pkg-config libbrotli-dev libssl-dev nlohmann-json3-dev \
+bash "$root/scripts/install-deps.sh" cmake ninja-build g++ pkg-config libbrotli-dev libssl-dev nlohmann-json3-dev musl-tools \
   g++-aarch64-linux-gnu qemu-user \
   libcurl4-openssl-dev:arm64 libssl-dev:arm64 libx11-dev:arm64 libxrandr-dev:arm64 libblkid-dev:arm64 \
   libgtk-3-dev:arm64 libwayland-dev:arm64 libbrotli-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64

@@ -7,6 +7,7 @@ default_packages=(
   build-essential cmake ninja-build pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libcurl4-openssl-dev libbrotli-dev nlohmann-json3-dev libssl-dev libblkid-dev libwayland-dev libwayland-bin wayland-protocols
+  musl-tools
   libgtest-dev libgmock-dev googletest
   xvfb xauth xdotool xclip x11-utils imagemagick librsvg2-bin icnsutils weston sway e2fsprogs openssl
   fonttools eot-utils fontforge woff2

@@ -180,23 +180,23 @@ std::optional<int> drain(Fd& output, Fd& error, std::string& output_bytes, std::
 }
 
 // The holder's one record, read once the outputs are drained; absent when the holder died first.
-Result<std::optional<StatusRecord>> read_status(Fd& status) {
-  StatusRecord record;
+Result<std::optional<qc_status_record>> read_status(Fd& status) {
+  qc_status_record record{};
   auto* bytes = reinterpret_cast<char*>(&record);
   std::size_t have = 0;
   while (have < sizeof record) {
     const ssize_t read = ::read(status.get(), bytes + have, sizeof record - have);
-    if (read == 0) return std::optional<StatusRecord>{};
+    if (read == 0) return std::optional<qc_status_record>{};
     if (read < 0 && errno == EINTR) continue;
     if (read < 0) return Error{errno_text(errno)};
     have += static_cast<std::size_t>(read);
   }
-  return std::optional<StatusRecord>{record};
+  return std::optional<qc_status_record>{record};
 }
 
-Result<int> exit_code_of(const std::optional<StatusRecord>& record) {
+Result<int> exit_code_of(const std::optional<qc_status_record>& record) {
   if (!record) return Error{errno_text(ECHILD)};
-  if (record->kind == StatusRecord::kNotStarted) return Error{errno_text(record->value)};
+  if (record->kind == QC_STATUS_NOT_STARTED) return Error{errno_text(record->value)};
   const int status = record->value;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return 128 + WTERMSIG(status);
@@ -219,7 +219,7 @@ class LinuxProcessRunner final : public ProcessRunner {
         posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0 ||
         posix_spawn_file_actions_adddup2(actions.get(), output->write_end.get(), STDOUT_FILENO) != 0 ||
         posix_spawn_file_actions_adddup2(actions.get(), error->write_end.get(), STDERR_FILENO) != 0 ||
-        posix_spawn_file_actions_adddup2(actions.get(), status->write_end.get(), kStatusFd) != 0) {
+        posix_spawn_file_actions_adddup2(actions.get(), status->write_end.get(), QC_STATUS_FD) != 0) {
       return Error{errno_text(ENOMEM)};
     }
     std::vector<char*> argv = argument_vector(*resolved, arguments);

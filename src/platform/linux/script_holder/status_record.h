@@ -1,18 +1,19 @@
-// What the script holder writes to its status pipe, once: how its child ended, or why it never started.
-#pragma once
+/* What the script holder writes to its status pipe, once: how its child ended, or why it never
+   started. Shared by the holder, which is C, and the program. */
+#ifndef QC_SCRIPT_HOLDER_STATUS_RECORD_H
+#define QC_SCRIPT_HOLDER_STATUS_RECORD_H
 
-#include <cstdint>
+#include <stdint.h>
 
-namespace qc {
+/* The holder's descriptor of the pipe's write end. */
+enum { QC_STATUS_FD = 3 };
 
-// The holder's descriptor of the pipe's write end.
-constexpr int kStatusFd = 3;
+enum { QC_STATUS_ENDED = 1, QC_STATUS_NOT_STARTED = 2 };
 
-struct StatusRecord {
-  enum Kind : std::int32_t { kEnded = 1, kNotStarted = 2 };
-  std::int32_t kind = 0;
-  std::int32_t value = 0;         // a wait status for kEnded, an errno value for kNotStarted
-  std::int32_t holder_exits = 0;  // 1 when nothing else runs under the holder, which then exits
+struct qc_status_record {
+  int32_t kind;
+  int32_t value;        /* a wait status once ended, an errno value when not started */
+  int32_t holder_exits; /* 1 when nothing else runs under the holder, which then exits */
 };
 
-}  // namespace qc
+#endif
