@@ -306,10 +306,10 @@ TEST(WaylandScreen, NoReadHoldsUpTheMainLoop) {
     const char* expected;
   } cases[] = {
       {"a read while a source of high priority queues a GDK event", {"--put-event"}, "1920 x 1080"},
-      // The second read is made on the main thread, after one from a worker as a check makes.
-      {"a read on the main thread in a source of high priority",
+      // After one from a worker as a check makes, three on the main thread.
+      {"reads on the main thread in a source of high priority",
        {"--main-thread"},
-       "1920 x 1080\n1920 x 1080"},
+       "1920 x 1080\n1920 x 1080\n1920 x 1080\n1920 x 1080"},
   };
   for (const auto& scenario : cases) {
     std::vector<std::string> command = {QC_SCREEN_PROBE_EXE};

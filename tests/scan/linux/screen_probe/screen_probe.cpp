@@ -11,7 +11,7 @@
 //                         what COMMAND changed only after the reads have begun;
 //   --put-event           begins the reads in a G_PRIORITY_HIGH source that queues a GDK event;
 //   --during COMMAND      reads one after another, from one thread, until COMMAND has ended;
-//   --main-thread         after the reads, one read more on the main thread in a G_PRIORITY_HIGH source.
+//   --main-thread         after the reads, three more on the main thread in a G_PRIORITY_HIGH source.
 // Exit code 2 when the window is never mapped, 3 when the reads have not ended within 30 seconds.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -53,6 +53,7 @@ GtkWidget* window = nullptr;
 guint never_mapped_source = 0;
 std::vector<int> taken_descriptors;  // main thread only
 std::atomic<bool> reads_done = false;
+std::atomic<bool> all_read = false;  // the read on the main thread too
 
 void print(const qc::ScreenSize& size) {
   std::printf("%llu x %llu\n", static_cast<unsigned long long>(size.width),
@@ -83,15 +84,19 @@ gboolean hold_descriptors(gpointer) {
 }
 
 gboolean quit(gpointer) {
+  all_read = true;
   gtk_main_quit();
   return G_SOURCE_REMOVE;
 }
 
 bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
+// A few, since now and then GDK has no read begun when the source comes.
 gboolean read_on_main_thread(gpointer) {
+  static int reads = 0;
   print(qc::platform_system_facts().primary_screen_size());
   std::fflush(stdout);
+  if (++reads < 3) return G_SOURCE_CONTINUE;
   g_idle_add(&quit, nullptr);
   return G_SOURCE_REMOVE;
 }
@@ -99,8 +104,9 @@ gboolean read_on_main_thread(gpointer) {
 void reads_ended() {
   reads_done = true;
   std::fflush(stdout);
+  // Later, once the loop waits with GDK's read begun.
   if (main_thread_read) {
-    g_timeout_add_full(G_PRIORITY_HIGH, 10, &read_on_main_thread, nullptr, nullptr);
+    g_timeout_add_full(G_PRIORITY_HIGH, 300, &read_on_main_thread, nullptr, nullptr);
   } else {
     g_idle_add(&quit, nullptr);
   }
@@ -219,8 +225,8 @@ gboolean never_mapped(gpointer) {
 
 // A read that hangs the main loop must fail the test, not hold it up for ever.
 void watch_the_reads() {
-  for (int i = 0; i < 300 && !reads_done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  if (reads_done) return;
+  for (int i = 0; i < 300 && !all_read; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (all_read) return;
   std::fputs("the reads did not end within 30 seconds\n", stderr);
   std::_Exit(3);
 }
