@@ -3,6 +3,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 #include "platform/linux/wayland_outputs.h"
@@ -60,32 +61,35 @@ ScreenSize geometry_size(GdkMonitor* monitor) {
                     static_cast<std::uint64_t>(geometry.height) * static_cast<std::uint64_t>(scale)};
 }
 
-// What the last Wayland read found for each of GDK's monitors, for reads on the main thread, which cannot
-// read themselves. An entry goes with its monitor, so a new monitor at the same address starts afresh.
+// What the Wayland reads learnt of each of GDK's monitors: its output's name, which stays for the
+// monitor's life, and the size the last read found, for reads on the main thread, which cannot read
+// themselves. An entry goes with its monitor, so a new monitor at the same address starts afresh.
 std::mutex found_mutex;
-std::unordered_map<GdkMonitor*, ScreenSize> found_sizes;
+std::unordered_map<GdkMonitor*, NamedOutputSize> found;
 
 void forget_monitor(gpointer, GObject* monitor) {
   std::lock_guard lock(found_mutex);
-  found_sizes.erase(reinterpret_cast<GdkMonitor*>(monitor));
+  found.erase(reinterpret_cast<GdkMonitor*>(monitor));
 }
 
-// On the main thread.
-void watch_monitor(GdkMonitor* monitor) {
+// On the main thread: the output's name, "" before any read has learnt it.
+std::string watch_monitor(GdkMonitor* monitor) {
   std::lock_guard lock(found_mutex);
-  if (found_sizes.try_emplace(monitor).second) g_object_weak_ref(G_OBJECT(monitor), &forget_monitor, nullptr);
+  const auto [entry, made] = found.try_emplace(monitor);
+  if (made) g_object_weak_ref(G_OBJECT(monitor), &forget_monitor, nullptr);
+  return entry->second.name;
 }
 
 // By a thread that holds a reference to `monitor`, so its entry is there.
-void note_size(GdkMonitor* monitor, ScreenSize size) {
+void note(GdkMonitor* monitor, const NamedOutputSize& read) {
   std::lock_guard lock(found_mutex);
-  found_sizes[monitor] = size;
+  found[monitor] = read;
 }
 
 ScreenSize noted_size(GdkMonitor* monitor) {
   std::lock_guard lock(found_mutex);
-  const auto found = found_sizes.find(monitor);
-  return found != found_sizes.end() ? found->second : ScreenSize{};
+  const auto entry = found.find(monitor);
+  return entry != found.end() ? entry->second.size : ScreenSize{};
 }
 
 // What the main thread gives the reading thread: the answer itself, or under Wayland GDK's wl_output of
@@ -95,21 +99,27 @@ struct Handover {
   wl_display* display = nullptr;
   GdkMonitor* monitor = nullptr;
   wl_output* output = nullptr;
+  std::string name;  // of the output, where a read before has learnt it
 };
+
+Handover answer(std::optional<ScreenSize> size) {
+  Handover handover;
+  handover.size = size;
+  return handover;
+}
 
 // On the main thread; never waits.
 Handover hand_over() {
   GdkDisplay* display = gdk_display_get_default();
-  if (display == nullptr) return Handover{};
-  if (GDK_IS_X11_DISPLAY(display)) return Handover{x11_size(display)};
+  if (display == nullptr) return answer(std::nullopt);
+  if (GDK_IS_X11_DISPLAY(display)) return answer(x11_size(display));
   GdkMonitor* monitor = window_monitor(display);
-  if (monitor == nullptr) return Handover{ScreenSize{}};
-  if (!GDK_IS_WAYLAND_DISPLAY(display)) return Handover{geometry_size(monitor)};
+  if (monitor == nullptr) return answer(ScreenSize{});
+  if (!GDK_IS_WAYLAND_DISPLAY(display)) return answer(geometry_size(monitor));
   wl_output* output = gdk_wayland_monitor_get_wl_output(monitor);
-  if (output == nullptr) return Handover{ScreenSize{}};
-  watch_monitor(monitor);
+  if (output == nullptr) return answer(ScreenSize{});
   return Handover{std::nullopt, gdk_wayland_display_get_wl_display(display),
-                  GDK_MONITOR(g_object_ref(monitor)), output};
+                  GDK_MONITOR(g_object_ref(monitor)), output, watch_monitor(monitor)};
 }
 
 // A round trip here could wait for a read GDK has begun on this very thread.
@@ -168,11 +178,11 @@ std::optional<ScreenSize> gdk_monitor_size() {
     handover = posted.handover;
   }
   if (handover.monitor == nullptr) return handover.size;
-  const ScreenSize size = wayland_output_size(handover.display, handover.output);
-  note_size(handover.monitor, size);
+  const NamedOutputSize read = wayland_output_size(handover.display, handover.output, handover.name);
+  note(handover.monitor, read);
   // Let go where GDK runs: the last reference ends the monitor and destroys GDK's proxy.
   g_idle_add_full(G_PRIORITY_DEFAULT, &unref_monitor, handover.monitor, nullptr);
-  return size;
+  return read.size;
 }
 
 }  // namespace qc

@@ -185,25 +185,30 @@ std::mutex reading;
 
 }  // namespace
 
-ScreenSize wayland_output_size(wl_display* display, wl_output* output) {
-  if (display == nullptr || output == nullptr) return ScreenSize{};
+NamedOutputSize wayland_output_size(wl_display* display, wl_output* output, const std::string& known) {
+  if (display == nullptr || output == nullptr) return NamedOutputSize{};
   std::lock_guard lock(reading);
   Watch* watch = watch_of(display);
-  if (watch == nullptr) return ScreenSize{};
+  if (watch == nullptr) return NamedOutputSize{};
+  // Asked once for each of GDK's outputs: wlroots answers with a wl_output.done to GDK's output too.
   AskedName asked;
-  asked.ask(*watch, output);
+  asked.name = known;
+  const auto ask = [&] {
+    if (asked.name.empty()) asked.ask(*watch, output);
+  };
+  ask();
   // Each round trip brings what was asked in the one before: the globals, then their events. An output
   // that arrives during a read takes two more at most, its xdg-output among them.
   for (int trips = 0; trips < 4; ++trips) {
     watch->bound_new = false;
-    if (wl_display_roundtrip_queue(display, watch->queue) < 0) return ScreenSize{};
+    if (wl_display_roundtrip_queue(display, watch->queue) < 0) return NamedOutputSize{};
     ask_for_xdg_outputs(*watch);
-    asked.ask(*watch, output);
+    ask();
     if (!watch->bound_new) break;
   }
   std::vector<WaylandOutput> outputs;
   for (const Output& each : watch->outputs) outputs.push_back(each.described);
-  return named_output_size(asked.name, outputs);
+  return NamedOutputSize{asked.name, named_output_size(asked.name, outputs)};
 }
 
 }  // namespace qc

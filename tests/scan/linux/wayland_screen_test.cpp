@@ -366,7 +366,7 @@ TEST(WaylandScreen, IsTheWindowsOutputWhileOutputsChange) {
        {"--during", trade_places},
        "1920 x 1080"},
       // A check that begins before GDK has heard of a new output and ends after the reader has:
-      // GDK's monitors and the reader's outputs are not alike in number or order then.
+      // GDK's monitors and the reader's outputs differ in number then, so an index finds none.
       {"outputs come while checks run",
        1,
        {"output HEADLESS-1 mode 1920x1080 scale 1.5"},
