@@ -335,14 +335,14 @@ std::pair<int, int> lines_not(const std::string& text, const std::string& expect
 // The window's output is the one GDK has the window on, found among the outputs by its name: outputs that
 // come or trade places while checks run never give another output's size, nor 0 x 0.
 TEST(WaylandScreen, IsTheWindowsOutputWhileOutputsChange) {
-  // Out of the way first, so that the window never overlaps the other output, which would have it
-  // enter that one.
-  const std::string trade_places =
-      "for i in $(seq 20); do"
-      " swaymsg 'output HEADLESS-2 position 5000 0, output HEADLESS-1 position 1000 0' >/dev/null;"
-      " sleep 0.05; swaymsg 'output HEADLESS-2 position 0 0' >/dev/null; sleep 0.05;"
-      " swaymsg 'output HEADLESS-2 position 5000 0, output HEADLESS-1 position 0 0' >/dev/null;"
-      " sleep 0.05; swaymsg 'output HEADLESS-2 position 1280 0' >/dev/null; sleep 0.05; done";
+  // Up and down side by side: an output never takes a place where the other was, since sway can tell a
+  // window that it entered another output while the window lags behind its own.
+  const std::string move_both =
+      "for i in $(seq 40); do"
+      " swaymsg 'output HEADLESS-1 position 0 2000, output HEADLESS-2 position 1280 2000' >/dev/null;"
+      " sleep 0.05;"
+      " swaymsg 'output HEADLESS-1 position 0 0, output HEADLESS-2 position 1280 0' >/dev/null;"
+      " sleep 0.05; done";
   const struct {
     const char* name;
     int outputs;
@@ -359,11 +359,11 @@ TEST(WaylandScreen, IsTheWindowsOutputWhileOutputsChange) {
         "swaymsg move container to output HEADLESS-2 >/dev/null",
         "--on-monitor", "1"},
        "1000 x 600"},
-      {"two outputs trading places while checks run",
+      {"two outputs moving while checks run",
        2,
        {"output HEADLESS-1 mode 1920x1080 scale 1.5 position 0 0",
         "output HEADLESS-2 mode 1000x600 position 1280 0", "focus output HEADLESS-1"},
-       {"--during", trade_places},
+       {"--during", move_both},
        "1920 x 1080"},
       // A check that begins before GDK has heard of a new output and ends after the reader has:
       // GDK's monitors and the reader's outputs differ in number then, so an index finds none.
