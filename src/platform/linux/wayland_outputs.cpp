@@ -6,7 +6,11 @@
 #include <cstring>
 #include <list>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
+#include "platform/linux/wayland_output_match.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace qc {
@@ -20,16 +24,11 @@ struct Output {
   WaylandOutput described;
 };
 
-void on_geometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t,
-                 std::int32_t, const char* make, const char* model, std::int32_t transform) noexcept {
-  WaylandOutput& output = static_cast<Output*>(data)->described;
-  output.x = x;
-  output.y = y;
-  output.make = make != nullptr ? make : "";
-  output.model = model != nullptr ? model : "";
-  output.quarter_turn = transform == WL_OUTPUT_TRANSFORM_90 || transform == WL_OUTPUT_TRANSFORM_270 ||
-                        transform == WL_OUTPUT_TRANSFORM_FLIPPED_90 ||
-                        transform == WL_OUTPUT_TRANSFORM_FLIPPED_270;
+void on_geometry(void* data, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                 const char*, const char*, std::int32_t transform) noexcept {
+  static_cast<Output*>(data)->described.quarter_turn =
+      transform == WL_OUTPUT_TRANSFORM_90 || transform == WL_OUTPUT_TRANSFORM_270 ||
+      transform == WL_OUTPUT_TRANSFORM_FLIPPED_90 || transform == WL_OUTPUT_TRANSFORM_FLIPPED_270;
 }
 
 void on_mode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height,
@@ -40,30 +39,20 @@ void on_mode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, st
   output.mode_height = height;
 }
 
-void on_scale(void* data, wl_output*, std::int32_t scale) noexcept {
-  static_cast<Output*>(data)->described.scale = scale;
-}
-
 void on_done(void*, wl_output*) noexcept {}
+void on_scale(void*, wl_output*, std::int32_t) noexcept {}
 void on_name(void*, wl_output*, const char*) noexcept {}
 void on_description(void*, wl_output*, const char*) noexcept {}
 
 const wl_output_listener output_listener = {on_geometry, on_mode, on_done, on_scale, on_name, on_description};
 
-void on_logical_position(void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) noexcept {
-  LogicalGeometry& logical = *static_cast<Output*>(data)->described.logical;
-  logical.x = x;
-  logical.y = y;
-}
-
-void on_logical_size(void* data, zxdg_output_v1*, std::int32_t width, std::int32_t height) noexcept {
-  LogicalGeometry& logical = *static_cast<Output*>(data)->described.logical;
-  logical.width = width;
-  logical.height = height;
-}
-
+// Only the name of an xdg-output is used; `data` is where it goes.
+void on_logical_position(void*, zxdg_output_v1*, std::int32_t, std::int32_t) noexcept {}
+void on_logical_size(void*, zxdg_output_v1*, std::int32_t, std::int32_t) noexcept {}
 void on_xdg_done(void*, zxdg_output_v1*) noexcept {}
-void on_xdg_name(void*, zxdg_output_v1*, const char*) noexcept {}
+void on_xdg_name(void* data, zxdg_output_v1*, const char* name) noexcept {
+  *static_cast<std::string*>(data) = name != nullptr ? name : "";
+}
 void on_xdg_description(void*, zxdg_output_v1*, const char*) noexcept {}
 
 const zxdg_output_v1_listener xdg_output_listener = {on_logical_position, on_logical_size, on_xdg_done,
@@ -115,7 +104,7 @@ void on_global(void* data, wl_registry* registry, std::uint32_t name, const char
   // Never above what the compositor offers: a bind beyond it is a protocol error, which ends GDK's
   // connection and with it the program.
   if (std::strcmp(interface, wl_output_interface.name) == 0) {
-    // Version 2 for the scale, 3 for a release that frees the compositor's side as well.
+    // Version 3 for a release that frees the compositor's side as well.
     const std::uint32_t bound = std::min<std::uint32_t>(version, WL_OUTPUT_RELEASE_SINCE_VERSION);
     auto* proxy = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, bound));
     if (proxy == nullptr) return;
@@ -145,20 +134,41 @@ void on_global_remove(void* data, wl_registry*, std::uint32_t name) noexcept {
 
 const wl_registry_listener registry_listener = {on_global, on_global_remove};
 
-// GDK's monitors take their position from xdg-output where the compositor offers it.
+// Each output's name comes with its xdg-output.
 void ask_for_xdg_outputs(Watch& watch) {
   if (watch.xdg_manager == nullptr) return;
   for (Output& output : watch.outputs) {
     if (output.xdg != nullptr) continue;
     output.xdg = zxdg_output_manager_v1_get_xdg_output(watch.xdg_manager, output.proxy);
     if (output.xdg == nullptr) continue;
-    output.described.logical = LogicalGeometry{};
-    zxdg_output_v1_add_listener(output.xdg, &xdg_output_listener, &output);
+    zxdg_output_v1_add_listener(output.xdg, &xdg_output_listener, &output.described.name);
     watch.bound_new = true;
   }
 }
 
-// The watch of `display`, made on first use; on the thread that dispatches GDK's events only.
+// The name of an output proxy of GDK's, told on the watch's queue: the xdg-output is made by the watch's
+// manager, whose queue it takes, so GDK's own queue never sees its events.
+struct AskedName {
+  zxdg_output_v1* xdg = nullptr;
+  std::string name;
+
+  AskedName() = default;
+  AskedName(const AskedName&) = delete;
+  AskedName& operator=(const AskedName&) = delete;
+  ~AskedName() {
+    if (xdg != nullptr) zxdg_output_v1_destroy(xdg);
+  }
+
+  void ask(Watch& watch, wl_output* output) {
+    if (xdg != nullptr || watch.xdg_manager == nullptr) return;
+    xdg = zxdg_output_manager_v1_get_xdg_output(watch.xdg_manager, output);
+    if (xdg == nullptr) return;
+    zxdg_output_v1_add_listener(xdg, &xdg_output_listener, &name);
+    watch.bound_new = true;
+  }
+};
+
+// The watch of `display`, made on first use; under `reading` only.
 Watch* watch_of(wl_display* display) {
   static Watch* watch = nullptr;
   if (watch != nullptr && watch->display == display) return watch;
@@ -170,23 +180,35 @@ Watch* watch_of(wl_display* display) {
   return watch;
 }
 
+// The watch's queue is dispatched by one read at a time.
+std::mutex reading;
+
 }  // namespace
 
-std::optional<std::vector<WaylandOutput>> wayland_outputs(wl_display* display) {
-  if (display == nullptr) return std::nullopt;
+NamedOutputSize wayland_output_size(wl_display* display, wl_output* output, const std::string& known) {
+  if (display == nullptr || output == nullptr) return NamedOutputSize{};
+  std::lock_guard lock(reading);
   Watch* watch = watch_of(display);
-  if (watch == nullptr) return std::nullopt;
-  // Each round trip brings what was bound in the one before: the globals, then their events. An
-  // output that arrives during a read takes two more at most, its xdg-output among them.
+  if (watch == nullptr) return NamedOutputSize{};
+  // Asked once for each of GDK's outputs: wlroots answers with a wl_output.done to GDK's output too.
+  AskedName asked;
+  asked.name = known;
+  const auto ask = [&] {
+    if (asked.name.empty()) asked.ask(*watch, output);
+  };
+  ask();
+  // Each round trip brings what was asked in the one before: the globals, then their events. An output
+  // that arrives during a read takes two more at most, its xdg-output among them.
   for (int trips = 0; trips < 4; ++trips) {
     watch->bound_new = false;
-    if (wl_display_roundtrip_queue(display, watch->queue) < 0) return std::nullopt;
+    if (wl_display_roundtrip_queue(display, watch->queue) < 0) return NamedOutputSize{};
     ask_for_xdg_outputs(*watch);
+    ask();
     if (!watch->bound_new) break;
   }
   std::vector<WaylandOutput> outputs;
-  for (const Output& output : watch->outputs) outputs.push_back(output.described);
-  return outputs;
+  for (const Output& each : watch->outputs) outputs.push_back(each.described);
+  return NamedOutputSize{asked.name, named_output_size(asked.name, outputs)};
 }
 
 }  // namespace qc

@@ -9,7 +9,8 @@ std::vector<std::string> environment_with(const std::vector<std::string>& extra)
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text = *entry;
     if (text.starts_with("DISPLAY=") || text.starts_with("WAYLAND_DISPLAY=") ||
-        text.starts_with("XDG_RUNTIME_DIR=") || text.starts_with("GDK_BACKEND=")) {
+        text.starts_with("XDG_RUNTIME_DIR=") || text.starts_with("GDK_BACKEND=") ||
+        text.starts_with("SWAYSOCK=")) {
       continue;
     }
     entries.push_back(text);

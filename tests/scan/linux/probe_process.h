@@ -9,7 +9,8 @@
 
 namespace qc::testing {
 
-// The environment of this process without its display, runtime folder and GDK backend, plus `extra`.
+// The environment of this process without its display, runtime folder, GDK backend and sway's socket
+// (a stale one keeps a sway of the tests from starting), plus `extra`.
 std::vector<std::string> environment_with(const std::vector<std::string>& extra);
 
 }  // namespace qc::testing

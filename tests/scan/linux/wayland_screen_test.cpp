@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +30,19 @@ using testing::end_process;
 using testing::environment_with;
 using testing::run_capture;
 using testing::spawn;
+
+// The test command installs both compositors, so in CI one that cannot start fails the run; elsewhere
+// the test is skipped with the reason.
+bool in_ci() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string(ci) == "true";
+}
+
+#define QC_COMPOSITOR_DOES_NOT_START(reason) \
+  if (in_ci())                               \
+    GTEST_FAIL() << reason;                  \
+  else                                       \
+    GTEST_SKIP() << reason
 
 // Polls `ready` for up to 20 seconds, a generous bound for a loaded machine.
 template <typename Ready>
@@ -125,18 +140,13 @@ class HeadlessSway {
   }
 
   // Sway picks its socket's name itself.
-  std::string socket_name() const {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(runtime_dir_, error)) {
-      const std::string name = entry.path().filename().string();
-      if (name.starts_with("wayland-") && entry.is_socket()) return name;
-    }
-    return "";
-  }
+  std::string socket_name() const { return socket_starting("wayland-"); }
 
+  // With sway's command socket, so that the probe's commands can change the outputs.
   std::vector<std::string> client_environment() const {
-    return environment_with(
-        {"XDG_RUNTIME_DIR=" + runtime_dir_, "WAYLAND_DISPLAY=" + socket_name(), "GDK_BACKEND=wayland"});
+    return environment_with({"XDG_RUNTIME_DIR=" + runtime_dir_, "WAYLAND_DISPLAY=" + socket_name(),
+                             "GDK_BACKEND=wayland",
+                             "SWAYSOCK=" + runtime_dir_ + "/" + socket_starting("sway-ipc.")});
   }
 
   // A connection to this compositor that a child inherits, as a launcher hands one over in
@@ -162,6 +172,15 @@ class HeadlessSway {
   }
 
  private:
+  std::string socket_starting(const std::string& prefix) const {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime_dir_, error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(prefix) && entry.is_socket()) return name;
+    }
+    return "";
+  }
+
   std::string runtime_dir_;
   pid_t pid_ = -1;
 };
@@ -174,8 +193,9 @@ TEST(WaylandScreen, IsTheMonitorInPhysicalPixelsAtEveryScale) {
   } outputs[] = {{1600, 900, 1}, {800, 450, 2}};
   for (const auto& output : outputs) {
     HeadlessWeston weston(output.width, output.height, output.scale);
-    if (!weston.ready())
-      GTEST_SKIP() << "Weston's headless backend does not start here (is weston installed?)";
+    if (!weston.ready()) {
+      QC_COMPOSITOR_DOES_NOT_START("Weston's headless backend does not start here (is weston installed?)");
+    }
     const auto [text, exit_code] = run_capture({QC_SCREEN_PROBE_EXE}, weston.client_environment());
     EXPECT_EQ(exit_code, 0) << "scale " << output.scale;
     EXPECT_EQ(text, "1600 x 900") << "scale " << output.scale;
@@ -187,22 +207,30 @@ TEST(WaylandScreen, IsTheOutputsModeAtFractionalScales) {
     const char* name;
     int outputs;
     std::vector<std::string> config;
+    std::vector<std::string> options;
     const char* expected;
   } cases[] = {
-      {"1.5", 1, {"output HEADLESS-1 mode 1920x1080 scale 1.5"}, "1920 x 1080"},
-      {"1.25", 1, {"output HEADLESS-1 mode 2560x1440 scale 1.25"}, "2560 x 1440"},
-      {"integer scale", 1, {"output HEADLESS-1 mode 1600x900 scale 2"}, "1600 x 900"},
-      {"turned a quarter", 1, {"output HEADLESS-1 mode 1920x1080 scale 1.5 transform 90"}, "1080 x 1920"},
+      {"1.5", 1, {"output HEADLESS-1 mode 1920x1080 scale 1.5"}, {}, "1920 x 1080"},
+      {"1.25", 1, {"output HEADLESS-1 mode 2560x1440 scale 1.25"}, {}, "2560 x 1440"},
+      {"integer scale", 1, {"output HEADLESS-1 mode 1600x900 scale 2"}, {}, "1600 x 900"},
+      {"turned a quarter", 1, {"output HEADLESS-1 mode 1920x1080 scale 1.5 transform 90"}, {}, "1080 x 1920"},
+      // Away from 0, 0, where GDK looks for a window that has entered no output yet, and read once the
+      // window has entered it.
       {"the window's output, not the first",
        2,
-       {"output HEADLESS-1 mode 1280x720 scale 1 position 1280 0",
-        "output HEADLESS-2 mode 1920x1080 scale 1.5 position 0 0", "focus output HEADLESS-2"},
+       {"output HEADLESS-1 mode 1280x720 scale 1 position 0 0",
+        "output HEADLESS-2 mode 1920x1080 scale 1.5 position 1280 0", "focus output HEADLESS-2"},
+       {"--on-monitor", "1"},
        "1920 x 1080"},
   };
   for (const auto& scenario : cases) {
     HeadlessSway sway(scenario.outputs, scenario.config);
-    if (!sway.ready()) GTEST_SKIP() << "sway's headless backend does not start here:\n" << sway.log();
-    const auto [text, exit_code] = run_capture({QC_SCREEN_PROBE_EXE}, sway.client_environment());
+    if (!sway.ready()) {
+      QC_COMPOSITOR_DOES_NOT_START("sway's headless backend does not start here:\n" << sway.log());
+    }
+    std::vector<std::string> command = {QC_SCREEN_PROBE_EXE};
+    command.insert(command.end(), scenario.options.begin(), scenario.options.end());
+    const auto [text, exit_code] = run_capture(command, sway.client_environment());
     EXPECT_EQ(exit_code, 0) << scenario.name;
     EXPECT_EQ(text, scenario.expected) << scenario.name;
   }
@@ -214,7 +242,9 @@ TEST(WaylandScreen, IsReadOnGdksOwnConnection) {
   HeadlessSway sway(2,
                     {"output HEADLESS-1 mode 1280x720 scale 1 position 1280 0",
                      "output HEADLESS-2 mode 1920x1080 scale 1.5 position 0 0", "focus output HEADLESS-2"});
-  if (!sway.ready()) GTEST_SKIP() << "sway's headless backend does not start here:\n" << sway.log();
+  if (!sway.ready()) {
+    QC_COMPOSITOR_DOES_NOT_START("sway's headless backend does not start here:\n" << sway.log());
+  }
   const struct {
     const char* name;
     bool handed_socket;
@@ -260,6 +290,104 @@ TEST(WaylandScreen, IsReadOnGdksOwnConnection) {
   const std::string after_one = registries(1);
   EXPECT_EQ(registries(5), after_one);
   EXPECT_EQ(after_one, "2") << "GDK's registry and the reads' one";
+}
+
+// GDK reads its connection on the main thread between its source's prepare and check, and a source of
+// higher priority can come in between, so neither a read posted there nor one made there may wait for
+// the connection. The probe ends with exit code 3 where a read hangs.
+TEST(WaylandScreen, NoReadHoldsUpTheMainLoop) {
+  HeadlessSway sway(1, {"output HEADLESS-1 mode 1920x1080 scale 1.5"});
+  if (!sway.ready()) {
+    QC_COMPOSITOR_DOES_NOT_START("sway's headless backend does not start here:\n" << sway.log());
+  }
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    const char* expected;
+  } cases[] = {
+      {"a read while a source of high priority queues a GDK event", {"--put-event"}, "1920 x 1080"},
+      // After one from a worker as a check makes, three on the main thread.
+      {"reads on the main thread in a source of high priority",
+       {"--main-thread"},
+       "1920 x 1080\n1920 x 1080\n1920 x 1080\n1920 x 1080"},
+  };
+  for (const auto& scenario : cases) {
+    std::vector<std::string> command = {QC_SCREEN_PROBE_EXE};
+    command.insert(command.end(), scenario.options.begin(), scenario.options.end());
+    const auto [text, exit_code] = run_capture(command, sway.client_environment());
+    EXPECT_EQ(exit_code, 0) << scenario.name;
+    EXPECT_EQ(text, scenario.expected) << scenario.name;
+  }
+}
+
+// Lines of `text` that are not `expected`, and how many lines there are.
+std::pair<int, int> lines_not(const std::string& text, const std::string& expected, std::string& first) {
+  std::istringstream lines(text);
+  int wrong = 0;
+  int all = 0;
+  for (std::string line; std::getline(lines, line); ++all) {
+    if (line == expected) continue;
+    if (wrong++ == 0) first = line;
+  }
+  return {wrong, all};
+}
+
+// The window's output is the one GDK has the window on, found among the outputs by its name: outputs that
+// come or trade places while checks run never give another output's size, nor 0 x 0.
+TEST(WaylandScreen, IsTheWindowsOutputWhileOutputsChange) {
+  // Up and down side by side: an output never takes a place where the other was, since sway can tell a
+  // window that it entered another output while the window lags behind its own.
+  const std::string move_both =
+      "for i in $(seq 40); do"
+      " swaymsg 'output HEADLESS-1 position 0 2000, output HEADLESS-2 position 1280 2000' >/dev/null;"
+      " sleep 0.05;"
+      " swaymsg 'output HEADLESS-1 position 0 0, output HEADLESS-2 position 1280 0' >/dev/null;"
+      " sleep 0.05; done";
+  const struct {
+    const char* name;
+    int outputs;
+    std::vector<std::string> config;
+    std::vector<std::string> options;
+    const char* expected;  // every read's answer
+  } cases[] = {
+      // GDK's monitor of an output that comes later stands at 0, 0, as the first one does.
+      {"an output come while the program runs, the window moved there",
+       1,
+       {"output HEADLESS-1 mode 1920x1080 scale 1.5"},
+       {"--run", "swaymsg create_output >/dev/null", "--monitors", "2", "--run",
+        "swaymsg output HEADLESS-2 mode 1000x600 >/dev/null && "
+        "swaymsg move container to output HEADLESS-2 >/dev/null",
+        "--on-monitor", "1"},
+       "1000 x 600"},
+      {"two outputs moving while checks run",
+       2,
+       {"output HEADLESS-1 mode 1920x1080 scale 1.5 position 0 0",
+        "output HEADLESS-2 mode 1000x600 position 1280 0", "focus output HEADLESS-1"},
+       {"--during", move_both},
+       "1920 x 1080"},
+      // A check that begins before GDK has heard of a new output and ends after the reader has:
+      // GDK's monitors and the reader's outputs differ in number then, so an index finds none.
+      {"outputs come while checks run",
+       1,
+       {"output HEADLESS-1 mode 1920x1080 scale 1.5"},
+       {"--during", "for i in $(seq 30); do swaymsg create_output >/dev/null; done"},
+       "1920 x 1080"},
+  };
+  for (const auto& scenario : cases) {
+    HeadlessSway sway(scenario.outputs, scenario.config);
+    if (!sway.ready()) {
+      QC_COMPOSITOR_DOES_NOT_START("sway's headless backend does not start here:\n" << sway.log());
+    }
+    std::vector<std::string> command = {QC_SCREEN_PROBE_EXE};
+    command.insert(command.end(), scenario.options.begin(), scenario.options.end());
+    const auto [text, exit_code] = run_capture(command, sway.client_environment());
+    EXPECT_EQ(exit_code, 0) << scenario.name;
+    std::string first_wrong;
+    const auto [wrong, reads] = lines_not(text, scenario.expected, first_wrong);
+    EXPECT_GT(reads, 0) << scenario.name;
+    EXPECT_EQ(wrong, 0) << scenario.name << ": " << wrong << " of " << reads << " reads, the first "
+                        << first_wrong;
+  }
 }
 
 }  // namespace
