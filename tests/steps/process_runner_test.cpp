@@ -125,9 +125,16 @@ constexpr const char* kClosesItsOutputThenLeavesABackgroundChild =
     "exec >&- 2>&-; : > \"$0.closed\"; for i in $(seq 3000); do [ -d \"$0.go\" ] && break; sleep 0.01; "
     "done; sleep 100000 >/dev/null 2>&1 & echo \"$$ $!\" > \"$0.part\" && mv \"$0.part\" \"$0\"";
 
+// "" when the file cannot be read. Not a stream: a /proc file whose process ends between its opening
+// and its reading fails the read, and a stream throws then.
 std::string read_text(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::string text;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+  ::close(fd);
+  return text;
 }
 
 // Gone, or a zombie left for whoever adopted it to reap: no thread of it runs. (A process whose main
