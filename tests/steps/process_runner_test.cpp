@@ -22,11 +22,14 @@
 #include "fakes.h"
 #include "platform/process_runner.h"
 #include "platform/program_lookup.h"
+#include "support/process_watch.h"
 
 namespace qc {
 namespace {
 
+using testing::read_text;
 using testing::ScratchFolder;
+using testing::within_seconds;
 
 TEST(LinuxProcessRunner, CapturesBothLargeOutputsWithoutDeadlock) {
   // Each stream far beyond a pipe's buffer, written alternately.
@@ -125,18 +128,6 @@ constexpr const char* kClosesItsOutputThenLeavesABackgroundChild =
     "exec >&- 2>&-; : > \"$0.closed\"; for i in $(seq 3000); do [ -d \"$0.go\" ] && break; sleep 0.01; "
     "done; sleep 100000 >/dev/null 2>&1 & echo \"$$ $!\" > \"$0.part\" && mv \"$0.part\" \"$0\"";
 
-// "" when the file cannot be read. Not a stream: a /proc file whose process ends between its opening
-// and its reading fails the read, and a stream throws then.
-std::string read_text(const std::filesystem::path& path) {
-  std::string text;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, got);
-  ::close(fd);
-  return text;
-}
-
 // Gone, or a zombie left for whoever adopted it to reap: no thread of it runs. (A process whose main
 // thread has ended reads as a zombie in its own stat while its other threads run.)
 bool is_gone(pid_t pid) {
@@ -149,16 +140,6 @@ bool is_gone(pid_t pid) {
     if (stat[name_end + 2] != 'Z' && stat[name_end + 2] != 'X') return false;
   }
   return true;
-}
-
-// Polls `ready` every 10 ms for up to `seconds`; takes no descriptor of its own.
-template <typename Ready>
-bool within_seconds(int seconds, Ready ready) {
-  for (int tries = 0; tries < seconds * 100; ++tries) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return ready();
 }
 
 bool gone_within_seconds(const std::vector<pid_t>& pids, int seconds) {

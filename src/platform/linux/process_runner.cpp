@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/folders.h"
 #include "platform/linux/child_groups.h"
 #include "platform/linux/errno_text.h"
 #include "platform/linux/script_holder/status_record.h"
@@ -82,12 +83,11 @@ class SpawnActions {
 enum class ChildSession { own, ours };
 
 // Beside the program, as it is installed and built; never looked up elsewhere (an empty path fails to
-// start when the program's own cannot be read).
+// start when the program's own folder cannot be read).
 const std::filesystem::path& script_holder() {
   static const std::filesystem::path holder = [] {
-    std::error_code error;
-    const auto executable = std::filesystem::canonical("/proc/self/exe", error);
-    return error ? std::filesystem::path() : executable.parent_path() / "qc-script-holder";
+    const auto folder = system_folders().resource_folder();
+    return folder ? *folder / "qc-script-holder" : std::filesystem::path();
   }();
   return holder;
 }

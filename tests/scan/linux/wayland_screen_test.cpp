@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "probe_process.h"
+#include "support/missing_here.h"
 
 namespace qc {
 namespace {
@@ -30,19 +31,6 @@ using testing::end_process;
 using testing::environment_with;
 using testing::run_capture;
 using testing::spawn;
-
-// The test command installs both compositors, so in CI one that cannot start fails the run; elsewhere
-// the test is skipped with the reason.
-bool in_ci() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::string(ci) == "true";
-}
-
-#define QC_COMPOSITOR_DOES_NOT_START(reason) \
-  if (in_ci())                               \
-    GTEST_FAIL() << reason;                  \
-  else                                       \
-    GTEST_SKIP() << reason
 
 // Polls `ready` for up to 20 seconds, a generous bound for a loaded machine.
 template <typename Ready>
@@ -194,7 +182,7 @@ TEST(WaylandScreen, IsTheMonitorInPhysicalPixelsAtEveryScale) {
   for (const auto& output : outputs) {
     HeadlessWeston weston(output.width, output.height, output.scale);
     if (!weston.ready()) {
-      QC_COMPOSITOR_DOES_NOT_START("Weston's headless backend does not start here (is weston installed?)");
+      QC_MISSING_HERE("Weston's headless backend does not start here (is weston installed?)");
     }
     const auto [text, exit_code] = run_capture({QC_SCREEN_PROBE_EXE}, weston.client_environment());
     EXPECT_EQ(exit_code, 0) << "scale " << output.scale;
@@ -226,7 +214,7 @@ TEST(WaylandScreen, IsTheOutputsModeAtFractionalScales) {
   for (const auto& scenario : cases) {
     HeadlessSway sway(scenario.outputs, scenario.config);
     if (!sway.ready()) {
-      QC_COMPOSITOR_DOES_NOT_START("sway's headless backend does not start here:\n" << sway.log());
+      QC_MISSING_HERE("sway's headless backend does not start here:\n" << sway.log());
     }
     std::vector<std::string> command = {QC_SCREEN_PROBE_EXE};
     command.insert(command.end(), scenario.options.begin(), scenario.options.end());
@@ -243,7 +231,7 @@ TEST(WaylandScreen, IsReadOnGdksOwnConnection) {
                     {"output HEADLESS-1 mode 1280x720 scale 1 position 1280 0",
                      "output HEADLESS-2 mode 1920x1080 scale 1.5 position 0 0", "focus output HEADLESS-2"});
   if (!sway.ready()) {
-    QC_COMPOSITOR_DOES_NOT_START("sway's headless backend does not start here:\n" << sway.log());
+    QC_MISSING_HERE("sway's headless backend does not start here:\n" << sway.log());
   }
   const struct {
     const char* name;
@@ -298,7 +286,7 @@ TEST(WaylandScreen, IsReadOnGdksOwnConnection) {
 TEST(WaylandScreen, NoReadHoldsUpTheMainLoop) {
   HeadlessSway sway(1, {"output HEADLESS-1 mode 1920x1080 scale 1.5"});
   if (!sway.ready()) {
-    QC_COMPOSITOR_DOES_NOT_START("sway's headless backend does not start here:\n" << sway.log());
+    QC_MISSING_HERE("sway's headless backend does not start here:\n" << sway.log());
   }
   const struct {
     const char* name;
@@ -376,7 +364,7 @@ TEST(WaylandScreen, IsTheWindowsOutputWhileOutputsChange) {
   for (const auto& scenario : cases) {
     HeadlessSway sway(scenario.outputs, scenario.config);
     if (!sway.ready()) {
-      QC_COMPOSITOR_DOES_NOT_START("sway's headless backend does not start here:\n" << sway.log());
+      QC_MISSING_HERE("sway's headless backend does not start here:\n" << sway.log());
     }
     std::vector<std::string> command = {QC_SCREEN_PROBE_EXE};
     command.insert(command.end(), scenario.options.begin(), scenario.options.end());

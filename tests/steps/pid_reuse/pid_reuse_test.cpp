@@ -24,6 +24,8 @@
 #include <thread>
 
 #include "platform/process_runner.h"
+#include "support/missing_here.h"
+#include "support/process_watch.h"
 
 // The program's every waitpid comes through here (-Wl,--wrap=waitpid): once armed, the first that
 // reaps a given process tells the namespace's first process which one, and returns only when told
@@ -51,21 +53,8 @@ extern "C" pid_t __wrap_waitpid(pid_t pid, int* status, int options) {
 namespace qc {
 namespace {
 
-bool in_ci() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::string(ci) == "true";
-}
-
-// "" when the file cannot be read, as a process's own files once it has been reaped.
-std::string read_text(const std::string& path) {
-  std::string text;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, got);
-  ::close(fd);
-  return text;
-}
+using testing::read_text;
+using testing::within_seconds;
 
 // Seen from the namespace's own /proc: gone, or a zombie (nothing of it runs).
 bool is_gone(pid_t pid) {
@@ -80,15 +69,6 @@ bool has_pending(pid_t pid, int signal) {
     if (line.rfind("ShdPnd:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
   }
   return false;
-}
-
-template <typename Ready>
-bool within_seconds(int seconds, Ready ready) {
-  for (int tries = 0; tries < seconds * 100; ++tries) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return ready();
 }
 
 void reap_orphans() {
@@ -286,8 +266,7 @@ TEST(PidReuse, TheProgramsEndSparesAStrangerThatTookTheIdOfAScriptsGroupOnceItEm
     ::close(replies[0]);
     ::close(replies[1]);
     if (namespace_unavailable(said)) {
-      if (in_ci()) FAIL() << said;
-      GTEST_SKIP() << said;
+      QC_MISSING_HERE(said);
     }
     EXPECT_NE(said.find("its member: alive;"), std::string::npos) << said;
     EXPECT_NE(said.find("the running script's child ended: yes"), std::string::npos) << said;
@@ -336,8 +315,7 @@ TEST(PidReuse, AnEndingThatBeginsWhileAScriptsGroupIdIsBeingFreedSparesTheIdsNex
       });
   for (int fd : {reaped[0], reaped[1], resume[0], resume[1]}) ::close(fd);
   if (namespace_unavailable(said)) {
-    if (in_ci()) FAIL() << said;
-    GTEST_SKIP() << said;
+    QC_MISSING_HERE(said);
   }
   EXPECT_NE(said.find("stranger took the id: yes"), std::string::npos) << said;
   EXPECT_NE(said.find("its member: alive;"), std::string::npos) << said;
