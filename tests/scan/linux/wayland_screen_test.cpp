@@ -190,14 +190,30 @@ TEST(WaylandScreen, IsTheMonitorInPhysicalPixelsAtEveryScale) {
   }
 }
 
+// The screen probe, with `options`, under a sway of `outputs` set up by `config`.
+struct SwayScenario {
+  const char* name;
+  int outputs;
+  std::vector<std::string> config;
+  std::vector<std::string> options;
+  const char* expected;
+};
+
+struct ProbeUnderSway {
+  std::string sway_log;  // why sway did not start; "" once it has
+  testing::Captured probe;
+};
+
+ProbeUnderSway probe_under_sway(const SwayScenario& scenario) {
+  HeadlessSway sway(scenario.outputs, scenario.config);
+  if (!sway.ready()) return {sway.log().empty() ? "(no log)" : sway.log(), {}};
+  std::vector<std::string> command = {QC_SCREEN_PROBE_EXE};
+  command.insert(command.end(), scenario.options.begin(), scenario.options.end());
+  return {"", run_capture(command, sway.client_environment())};
+}
+
 TEST(WaylandScreen, IsTheOutputsModeAtFractionalScales) {
-  const struct {
-    const char* name;
-    int outputs;
-    std::vector<std::string> config;
-    std::vector<std::string> options;
-    const char* expected;
-  } cases[] = {
+  const SwayScenario cases[] = {
       {"1.5", 1, {"output HEADLESS-1 mode 1920x1080 scale 1.5"}, {}, "1920 x 1080"},
       {"1.25", 1, {"output HEADLESS-1 mode 2560x1440 scale 1.25"}, {}, "2560 x 1440"},
       {"integer scale", 1, {"output HEADLESS-1 mode 1600x900 scale 2"}, {}, "1600 x 900"},
@@ -212,13 +228,11 @@ TEST(WaylandScreen, IsTheOutputsModeAtFractionalScales) {
        "1920 x 1080"},
   };
   for (const auto& scenario : cases) {
-    HeadlessSway sway(scenario.outputs, scenario.config);
-    if (!sway.ready()) {
-      QC_MISSING_HERE("sway's headless backend does not start here:\n" << sway.log());
+    const ProbeUnderSway run = probe_under_sway(scenario);
+    if (!run.sway_log.empty()) {
+      QC_MISSING_HERE("sway's headless backend does not start here:\n" << run.sway_log);
     }
-    std::vector<std::string> command = {QC_SCREEN_PROBE_EXE};
-    command.insert(command.end(), scenario.options.begin(), scenario.options.end());
-    const auto [text, exit_code] = run_capture(command, sway.client_environment());
+    const auto& [text, exit_code] = run.probe;
     EXPECT_EQ(exit_code, 0) << scenario.name;
     EXPECT_EQ(text, scenario.expected) << scenario.name;
   }
@@ -331,13 +345,8 @@ TEST(WaylandScreen, IsTheWindowsOutputWhileOutputsChange) {
       " sleep 0.05;"
       " swaymsg 'output HEADLESS-1 position 0 0, output HEADLESS-2 position 1280 0' >/dev/null;"
       " sleep 0.05; done";
-  const struct {
-    const char* name;
-    int outputs;
-    std::vector<std::string> config;
-    std::vector<std::string> options;
-    const char* expected;  // every read's answer
-  } cases[] = {
+  const SwayScenario cases[] = {
+      // `expected`: every read's answer
       // GDK's monitor of an output that comes later stands at 0, 0, as the first one does.
       {"an output come while the program runs, the window moved there",
        1,
@@ -362,13 +371,11 @@ TEST(WaylandScreen, IsTheWindowsOutputWhileOutputsChange) {
        "1920 x 1080"},
   };
   for (const auto& scenario : cases) {
-    HeadlessSway sway(scenario.outputs, scenario.config);
-    if (!sway.ready()) {
-      QC_MISSING_HERE("sway's headless backend does not start here:\n" << sway.log());
+    const ProbeUnderSway run = probe_under_sway(scenario);
+    if (!run.sway_log.empty()) {
+      QC_MISSING_HERE("sway's headless backend does not start here:\n" << run.sway_log);
     }
-    std::vector<std::string> command = {QC_SCREEN_PROBE_EXE};
-    command.insert(command.end(), scenario.options.begin(), scenario.options.end());
-    const auto [text, exit_code] = run_capture(command, sway.client_environment());
+    const auto& [text, exit_code] = run.probe;
     EXPECT_EQ(exit_code, 0) << scenario.name;
     std::string first_wrong;
     const auto [wrong, reads] = lines_not(text, scenario.expected, first_wrong);
